@@ -1,0 +1,48 @@
+#pragma once
+
+// SOAP 1.1 RPC/encoded codec driven by the wire-type reflection. Encodes
+// requests (records inline) and responses (records as multi-reference Body
+// siblings), and decodes both, tolerating every form listed in WIRE.md.
+// Decoding errors and faults throw VelstorError.
+
+#include "VelstorOperations.h"
+
+#include <QByteArray>
+#include <QVariant>
+
+namespace soap {
+
+struct Limits
+{
+    qint64 maxBytes = 64ll * 1024 * 1024;
+    int maxDepth = 64;
+};
+
+QByteArray encodeRequest(const OperationInfo &op, const QVariantList &args);
+// A response carrying `result` (a typed QVariant of op.result).
+QByteArray encodeResponse(const OperationInfo &op, const QVariant &result);
+QByteArray encodeFault(const QString &faultCode, const QString &message);
+
+// Decodes a response to op; returns a QVariant of op.result's type.
+// Throws VelstorError(Fault) for a SOAP fault and VelstorError(BadAnswer) for
+// anything we cannot read.
+QVariant decodeResponse(const QByteArray &xml, const OperationInfo &op, const Limits &limits = {});
+
+struct DecodedRequest
+{
+    const OperationInfo *op = nullptr;
+    QVariantList args; // typed per op->args, defaults where absent
+};
+
+// Service side: decodes a request. The operation comes from the SOAPAction
+// header when given ("urn:VelstorIntf-IVelstor#name", quotes optional), else
+// from the first Body element. Throws VelstorError(BadAnswer) when the request
+// cannot be read or names no known operation.
+DecodedRequest decodeRequest(const QByteArray &xml, const QString &soapAction, const Limits &limits = {});
+
+// Text forms shared with the REST codec and the exports.
+QString formatDouble(double v);
+QString formatDate(const QDate &d);
+QDate parseDate(QStringView text, bool *ok = nullptr); // "no date" → null QDate, ok=true
+
+} // namespace soap
