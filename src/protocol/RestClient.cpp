@@ -1,0 +1,654 @@
+#include "RestClient.h"
+
+#include "ProtocolConfig.h"
+#include "VelstorError.h"
+#include "WireTypes.h"
+
+#include <QDateTime>
+#include <QEventLoop>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLocale>
+#include <QMetaProperty>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QUrl>
+#include <cmath>
+#include <memory>
+
+namespace {
+
+[[noreturn]] void badAnswer(const QString &what)
+{
+    throw VelstorError(VelstorError::Kind::BadAnswer, QStringLiteral("Sunucunun cevabı okunamadı: %1").arg(what));
+}
+
+bool isRecord(QMetaType type)
+{
+    return type.flags().testFlag(QMetaType::IsGadget) && type.metaObject();
+}
+
+const QMetaObject *recordMeta(QMetaType type)
+{
+    if (const auto *info = wire::recordInfo(type))
+        return info->meta;
+    return isRecord(type) ? type.metaObject() : nullptr;
+}
+
+bool isSimple(const QVariant &v)
+{
+    switch (v.metaType().id()) {
+    case QMetaType::QString:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Bool:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QString simpleText(const QVariant &v)
+{
+    switch (v.metaType().id()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return rest::formatNumber(v.toDouble());
+    case QMetaType::Bool:
+        return v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    default:
+        return v.toString();
+    }
+}
+
+// Hand-written so that members keep the framework's order ("type", "id",
+// "fields", fields in declaration order); QJsonObject would sort them.
+class JsonWriter
+{
+public:
+    QByteArray out;
+
+    void value(const QVariant &v)
+    {
+        if (!v.isValid()) {
+            out += "null";
+            return;
+        }
+        const QMetaType type = v.metaType();
+        switch (type.id()) {
+        case QMetaType::Bool:
+            out += v.toBool() ? "true" : "false";
+            return;
+        case QMetaType::Int:
+        case QMetaType::LongLong:
+        case QMetaType::Short:
+            out += QByteArray::number(v.toLongLong());
+            return;
+        case QMetaType::UInt:
+        case QMetaType::ULongLong:
+        case QMetaType::UShort:
+            out += QByteArray::number(v.toULongLong());
+            return;
+        case QMetaType::Double:
+        case QMetaType::Float: {
+            const double d = v.toDouble();
+            out += std::isfinite(d) ? QByteArray::number(d, 'g', QLocale::FloatingPointShortest) : QByteArray("null");
+            return;
+        }
+        case QMetaType::QString:
+            string(v.toString());
+            return;
+        case QMetaType::QByteArray:
+            string(QString::fromLatin1(v.toByteArray().toBase64()));
+            return;
+        case QMetaType::QDate:
+            string(v.toDate().toString(Qt::ISODate));
+            return;
+        case QMetaType::QDateTime:
+            string(v.toDateTime().toString(Qt::ISODateWithMs));
+            return;
+        case QMetaType::QTime:
+            string(v.toTime().toString(Qt::ISODateWithMs));
+            return;
+        case QMetaType::QStringList:
+        case QMetaType::QVariantList: {
+            out += '[';
+            const QVariantList items = v.toList();
+            for (qsizetype i = 0; i < items.size(); ++i) {
+                if (i)
+                    out += ',';
+                value(items.at(i));
+            }
+            out += ']';
+            return;
+        }
+        default:
+            break;
+        }
+        if (const QMetaObject *meta = recordMeta(type)) {
+            record(meta, v.constData());
+        } else if (const auto *list = wire::listInfo(type)) {
+            out += '[';
+            const qsizetype n = list->size(v.constData());
+            for (qsizetype i = 0; i < n; ++i) {
+                if (i)
+                    out += ',';
+                value(QVariant(list->elementType, list->at(v.constData(), i)));
+            }
+            out += ']';
+        } else if (type.flags().testFlag(QMetaType::IsEnumeration) || wire::isEnum(type)) {
+            out += QByteArray::number(v.toLongLong());
+        } else {
+            throw VelstorError(VelstorError::Kind::BadAnswer,
+                               QStringLiteral("Bu tür JSON'a çevrilemiyor: %1").arg(QLatin1String(type.name())));
+        }
+    }
+
+private:
+    int m_nextId = 1;
+
+    void record(const QMetaObject *meta, const void *gadget)
+    {
+        out += "{\"type\":";
+        string(QStringLiteral("ClientClassesUnit.") + QLatin1String(meta->className()));
+        out += ",\"id\":" + QByteArray::number(m_nextId++) + ",\"fields\":{";
+        for (int i = meta->propertyOffset(); i < meta->propertyCount(); ++i) {
+            const QMetaProperty p = meta->property(i);
+            if (i > meta->propertyOffset())
+                out += ',';
+            string(QLatin1String(p.name()));
+            out += ':';
+            value(p.readOnGadget(gadget));
+        }
+        out += "}}";
+    }
+
+    void string(const QString &s)
+    {
+        out += '"';
+        qsizetype runStart = 0;
+        const auto flush = [&](qsizetype end) { out += QStringView(s).mid(runStart, end - runStart).toUtf8(); };
+        for (qsizetype i = 0; i < s.size(); ++i) {
+            const char16_t c = s.at(i).unicode();
+            if (c >= 0x20 && c != '"' && c != '\\')
+                continue;
+            flush(i);
+            runStart = i + 1;
+            switch (c) {
+            case '"': out += "\\\""; break;
+            case '\\': out += "\\\\"; break;
+            case '\b': out += "\\b"; break;
+            case '\f': out += "\\f"; break;
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            case '\t': out += "\\t"; break;
+            default: out += "\\u00" + QByteArray::number(int(c), 16).rightJustified(2, '0');
+            }
+        }
+        flush(s.size());
+        out += '"';
+    }
+};
+
+QVariant readScalar(const QJsonValue &json, QMetaType type, const QString &where)
+{
+    const auto mismatch = [&]() -> QVariant {
+        badAnswer(QStringLiteral("\"%1\" alanında beklenmeyen değer").arg(where));
+    };
+    switch (type.id()) {
+    case QMetaType::QString:
+        if (json.isString())
+            return json.toString();
+        if (json.isDouble())
+            return rest::formatNumber(json.toDouble());
+        return mismatch();
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong: {
+        bool ok = json.isDouble() && json.toDouble() == std::floor(json.toDouble());
+        qint64 n = ok ? qint64(json.toDouble()) : 0;
+        if (json.isString())
+            n = json.toString().trimmed().toLongLong(&ok);
+        if (!ok)
+            return mismatch();
+        QVariant v(n);
+        if (!v.convert(type))
+            return mismatch();
+        return v;
+    }
+    case QMetaType::Double:
+    case QMetaType::Float: {
+        bool ok = json.isDouble();
+        double d = json.toDouble();
+        if (json.isString())
+            d = QLocale::c().toDouble(json.toString().trimmed(), &ok);
+        if (!ok)
+            return mismatch();
+        QVariant v(d);
+        v.convert(type);
+        return v;
+    }
+    case QMetaType::Bool:
+        if (json.isBool())
+            return json.toBool();
+        return mismatch();
+    case QMetaType::QDate:
+        if (json.isString()) {
+            const QString s = json.toString();
+            const QDate d = QDate::fromString(s.left(10), Qt::ISODate);
+            if (d.isValid() || s.isEmpty())
+                return d;
+        }
+        return mismatch();
+    case QMetaType::QDateTime:
+        if (json.isString())
+            return QDateTime::fromString(json.toString(), Qt::ISODateWithMs);
+        return mismatch();
+    case QMetaType::QByteArray:
+        if (json.isString())
+            return QByteArray::fromBase64(json.toString().toLatin1());
+        return mismatch();
+    default:
+        badAnswer(QStringLiteral("\"%1\" alanının türü bilinmiyor").arg(where));
+    }
+}
+
+QVariant readJson(const QJsonValue &json, QMetaType type, const QString &where);
+
+QVariant readRecord(const QJsonValue &json, const QMetaObject *meta, QMetaType type, const QString &where)
+{
+    QVariant result(type);
+    if (json.isNull())
+        return result;
+    if (!json.isObject())
+        badAnswer(QStringLiteral("\"%1\" bir nesne değil").arg(where));
+    QJsonObject fields = json.toObject();
+    if (fields.value(QLatin1String("fields")).isObject())
+        fields = fields.value(QLatin1String("fields")).toObject();
+    for (int i = meta->propertyOffset(); i < meta->propertyCount(); ++i) {
+        const QMetaProperty p = meta->property(i);
+        const QString name = QLatin1String(p.name());
+        QJsonValue v = fields.value(name);
+        if (v.isUndefined())
+            v = fields.value(QLatin1Char('F') + name);
+        if (v.isUndefined())
+            continue;
+        p.writeOnGadget(result.data(), readJson(v, p.metaType(), name));
+    }
+    return result;
+}
+
+QVariant readJson(const QJsonValue &json, QMetaType type, const QString &where)
+{
+    if (const QMetaObject *meta = recordMeta(type))
+        return readRecord(json, meta, type, where);
+    if (const auto *list = wire::listInfo(type)) {
+        QVariant result(type);
+        if (json.isNull())
+            return result;
+        if (!json.isArray())
+            badAnswer(QStringLiteral("\"%1\" bir liste değil").arg(where));
+        const QJsonArray items = json.toArray();
+        list->reserve(result.data(), items.size());
+        for (const QJsonValue &item : items) {
+            const QVariant element = readJson(item, list->elementType, where);
+            list->append(result.data(), element.constData());
+        }
+        return result;
+    }
+    if (type.flags().testFlag(QMetaType::IsEnumeration) || wire::isEnum(type)) {
+        QVariant v = readScalar(json, QMetaType::fromType<int>(), where);
+        v.convert(type);
+        return v;
+    }
+    if (json.isNull())
+        return QVariant(type);
+    return readScalar(json, type, where);
+}
+
+QJsonValue lastResult(const QJsonArray &result)
+{
+    if (result.isEmpty())
+        badAnswer(QStringLiteral("sonuç boş"));
+    return result.last();
+}
+
+QString resultText(const QJsonArray &result)
+{
+    return readScalar(lastResult(result), QMetaType::fromType<QString>(), QStringLiteral("result")).toString();
+}
+
+double resultReal(const QJsonArray &result)
+{
+    return readScalar(lastResult(result), QMetaType::fromType<double>(), QStringLiteral("result")).toDouble();
+}
+
+int resultInt(const QJsonArray &result)
+{
+    return readScalar(lastResult(result), QMetaType::fromType<int>(), QStringLiteral("result")).toInt();
+}
+
+struct BusyScope
+{
+    BusyScope()
+    {
+        if (protocolConfig().busyBegin)
+            protocolConfig().busyBegin();
+    }
+    ~BusyScope()
+    {
+        if (protocolConfig().busyEnd)
+            protocolConfig().busyEnd();
+    }
+    BusyScope(const BusyScope &) = delete;
+    BusyScope &operator=(const BusyScope &) = delete;
+};
+
+QString jsonText(const QJsonValue &v)
+{
+    if (v.isString())
+        return v.toString();
+    if (v.isObject())
+        return QString::fromUtf8(QJsonDocument(v.toObject()).toJson(QJsonDocument::Compact));
+    if (v.isArray())
+        return QString::fromUtf8(QJsonDocument(v.toArray()).toJson(QJsonDocument::Compact));
+    return v.toVariant().toString();
+}
+
+[[noreturn]] void throwNetworkError(QNetworkReply::NetworkError error, const QString &detail)
+{
+    using K = VelstorError::Kind;
+    switch (error) {
+    case QNetworkReply::OperationCanceledError:
+    case QNetworkReply::TimeoutError:
+        throw VelstorError(K::Transport,
+                           QStringLiteral("Sunucu zamanında cevap vermedi (%1 sn).")
+                               .arg(protocolConfig().timeoutMs / 1000.0, 0, 'g', 3));
+    case QNetworkReply::RemoteHostClosedError:
+        throw VelstorError(K::Transport, QStringLiteral("Sunucuyla bağlantı kesildi, cevap eksik kaldı: %1").arg(detail));
+    case QNetworkReply::SslHandshakeFailedError:
+        throw VelstorError(K::Transport, QStringLiteral("Güvenli bağlantı kurulamadı: %1").arg(detail));
+    default:
+        throw VelstorError(K::Transport, QStringLiteral("Sunucuya bağlanılamadı: %1").arg(detail));
+    }
+}
+
+// Turns a finished call into its "result" array or the matching error.
+QJsonArray interpretAnswer(int status, const QByteArray &answer, const QString &reason)
+{
+    using K = VelstorError::Kind;
+    QJsonParseError parseError;
+    const QJsonDocument doc = QJsonDocument::fromJson(answer, &parseError);
+    const QJsonObject obj = doc.object();
+
+    if (obj.contains(QLatin1String("SessionExpired")) || (status == 403 && doc.isObject())) {
+        const QString detail = jsonText(obj.value(obj.contains(QLatin1String("SessionExpired"))
+                                                       ? QLatin1String("SessionExpired")
+                                                       : QLatin1String("error")));
+        throw VelstorError(K::SessionExpired,
+                           QStringLiteral("Oturumunuzun süresi doldu, lütfen yeniden giriş yapın.%1")
+                               .arg(detail.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(detail)));
+    }
+    if (obj.contains(QLatin1String("error")))
+        throw VelstorError(K::Fault, QStringLiteral("Sunucu hatası: %1").arg(jsonText(obj.value(QLatin1String("error")))));
+    if (status < 200 || status > 299) {
+        throw VelstorError(K::Transport, QStringLiteral("Sunucu hatası: HTTP %1 %2").arg(status).arg(reason));
+    }
+    if (!doc.isObject())
+        badAnswer(doc.isNull() ? QStringLiteral("JSON değil (%1)").arg(parseError.errorString())
+                               : QStringLiteral("JSON nesnesi değil"));
+    const QJsonValue result = obj.value(QLatin1String("result"));
+    if (!result.isArray())
+        badAnswer(QStringLiteral("\"result\" listesi yok"));
+    return result.toArray();
+}
+
+} // namespace
+
+DSRestConnection restConnectionFor(const QString &serviceUrl)
+{
+    const QUrl url(serviceUrl);
+    DSRestConnection c;
+    if (!url.scheme().isEmpty())
+        c.Protocol = url.scheme();
+    c.Host = url.host();
+    c.Port = qMax(0, url.port(0));
+    QString base = url.path();
+    while (base.startsWith(QLatin1Char('/')))
+        base.remove(0, 1);
+    while (base.endsWith(QLatin1Char('/')))
+        base.chop(1);
+    if (!base.isEmpty())
+        c.UrlPath = base + QLatin1Char('/') + c.UrlPath;
+    return c;
+}
+
+DSRestConnection defaultRestConnection()
+{
+    return restConnectionFor(protocolConfig().serviceUrl);
+}
+
+namespace rest {
+
+QString encodeSegment(const QString &text)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(text));
+}
+
+QString formatNumber(double value)
+{
+    return QLocale::c().toString(value, 'f', QLocale::FloatingPointShortest);
+}
+
+QString commandUrl(const DSRestConnection &connection, const QString &command, const QStringList &urlParams)
+{
+    QString host = connection.Host;
+    if (host.contains(QLatin1Char(':')) && !host.startsWith(QLatin1Char('[')))
+        host = QLatin1Char('[') + host + QLatin1Char(']');
+    QString url = connection.Protocol + QLatin1String("://") + host;
+    if (connection.Port > 0)
+        url += QLatin1Char(':') + QString::number(connection.Port);
+    url += QLatin1Char('/') + connection.UrlPath + QLatin1String("/datasnap/rest/");
+    QString path = command;
+    path.replace(QLatin1Char('.'), QLatin1Char('/')).replace(QLatin1Char('"'), QLatin1String("%22"));
+    url += path + QLatin1Char('/');
+    for (const QString &p : urlParams)
+        url += encodeSegment(p) + QLatin1Char('/');
+    return url;
+}
+
+QByteArray toJson(const QVariant &value)
+{
+    JsonWriter writer;
+    writer.value(value);
+    return writer.out;
+}
+
+QVariant fromJson(const QJsonValue &json, QMetaType type)
+{
+    return readJson(json, type, QLatin1String(type.name()));
+}
+
+QByteArray splitParameters(const QVariantList &params, QStringList *urlParams)
+{
+    qsizetype firstObject = 0;
+    while (firstObject < params.size() && isSimple(params.at(firstObject)))
+        ++firstObject;
+    for (qsizetype i = 0; i < firstObject; ++i)
+        urlParams->append(simpleText(params.at(i)));
+    return bodyFor(params.mid(firstObject));
+}
+
+QByteArray bodyFor(const QVariantList &bodyParams)
+{
+    if (bodyParams.isEmpty())
+        return {};
+    if (bodyParams.size() == 1)
+        return toJson(bodyParams.first());
+    QByteArray out = "{\"_parameters\":[";
+    for (qsizetype i = 0; i < bodyParams.size(); ++i) {
+        if (i)
+            out += ',';
+        out += toJson(bodyParams.at(i));
+    }
+    return out + "]}";
+}
+
+QJsonArray bodyParameters(const QByteArray &body, int count)
+{
+    if (count <= 0)
+        return {};
+    // A lone value may be a bare text or number, which QJsonDocument does not take.
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson("[" + body + "]", &error);
+    if (doc.isNull() || doc.array().size() != 1)
+        badAnswer(QStringLiteral("istek gövdesi JSON değil"));
+    const QJsonValue value = doc.array().first();
+    if (count == 1)
+        return QJsonArray{value};
+    const QJsonValue list = value.toObject().value(QLatin1String("_parameters"));
+    if (!list.isArray() || list.toArray().size() != count)
+        badAnswer(QStringLiteral("istek gövdesinde %1 parametre beklenirdi").arg(count));
+    return list.toArray();
+}
+
+QByteArray resultAnswer(const QJsonArray &values)
+{
+    return QJsonDocument(QJsonObject{{QStringLiteral("result"), values}}).toJson(QJsonDocument::Compact);
+}
+
+QByteArray errorAnswer(const QString &message)
+{
+    return QJsonDocument(QJsonObject{{QStringLiteral("error"), message}}).toJson(QJsonDocument::Compact);
+}
+
+QJsonArray invoke(const DSRestConnection &connection, Verb verb, const QString &command, const QStringList &urlParams,
+                  const QByteArray &body)
+{
+    const QUrl url(commandUrl(connection, command, urlParams), QUrl::StrictMode);
+    if (!url.isValid() || url.host().isEmpty())
+        throw VelstorError(VelstorError::Kind::Transport, QStringLiteral("Servis adresi geçersiz: %1").arg(url.toString()));
+
+    const ProtocolConfig &config = protocolConfig();
+    BusyScope busy;
+    QNetworkAccessManager manager; // fresh per call: no session id or cookies carried over
+    QNetworkRequest request(url);
+    request.setRawHeader("Accept", "application/JSON");
+    request.setRawHeader("Content-Type", "text/plain;charset=UTF-8");
+    request.setRawHeader("If-Modified-Since", "Mon, 1 Oct 1990 05:00:00 GMT");
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    request.setTransferTimeout(config.timeoutMs);
+
+    std::unique_ptr<QNetworkReply> reply(verb == Verb::Post ? manager.post(request, body) : manager.get(request));
+    QByteArray answer;
+    bool tooLarge = false;
+    const auto limitExceeded = [&] {
+        tooLarge = true;
+        reply->abort();
+    };
+    const auto take = [&] {
+        if (tooLarge || !reply->isOpen())
+            return;
+        answer += reply->readAll();
+        if (answer.size() > config.maxAnswerBytes)
+            limitExceeded();
+    };
+    QEventLoop loop;
+    QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, &loop, [&] {
+        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (length.isValid() && length.toLongLong() > config.maxAnswerBytes && !tooLarge)
+            limitExceeded();
+    });
+    QObject::connect(reply.get(), &QNetworkReply::readyRead, &loop, take);
+    QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    if (!reply->isFinished())
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    take();
+
+    if (tooLarge)
+        throw VelstorError(VelstorError::Kind::Transport,
+                           QStringLiteral("Sunucunun cevabı izin verilen boyutu (%1 bayt) aşıyor.").arg(config.maxAnswerBytes));
+    const QNetworkReply::NetworkError error = reply->error();
+    // Below 200 the transport itself failed (refused, closed early, timed out,
+    // TLS); the 300s are protocol failures. HTTP error statuses come with a body
+    // we read below.
+    if ((error > QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied)
+        || (error >= QNetworkReply::ProtocolUnknownError && error < QNetworkReply::InternalServerError))
+        throwNetworkError(error, reply->errorString());
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    return interpretAnswer(status, answer, reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString());
+}
+
+} // namespace rest
+
+// ---------------------------------------------------------------------------
+
+TServerMethodsClient::TServerMethodsClient(DSRestConnection *connection) : m_connection(connection) {}
+
+QList<TMemTableData> TServerMethodsClient::GetDataSet(const QString &Token, int DataType, TListParams Params)
+{
+    QStringList urlParams;
+    // The method name in quotes makes the server call exactly this method for a POST.
+    const QByteArray body =
+        rest::splitParameters({Token, DataType, QVariant::fromValue(std::move(Params))}, &urlParams);
+    const QJsonArray result = rest::invoke(*m_connection, rest::Verb::Post, QStringLiteral("TServerMethods.\"GetDataSet\""),
+                                           urlParams, body);
+    return readFdbsDataSets(lastResult(result));
+}
+
+QJsonArray TServerMethodsClient::callGet(const char *method, const QVariantList &params)
+{
+    QStringList urlParams;
+    rest::splitParameters(params, &urlParams);
+    const QJsonArray result = rest::invoke(*m_connection, rest::Verb::Get,
+                                           QLatin1String("TServerMethods.") + QLatin1String(method), urlParams);
+    return result;
+}
+
+QString TServerMethodsClient::GetTaxfreeInvoice(const QString &Token, const QString &InvoiceId)
+{
+    return resultText(callGet("GetTaxfreeInvoice", {Token, InvoiceId}));
+}
+
+double TServerMethodsClient::GetTaxfreeCommisionValue(const QString &Token, const QString &CustomerId, double LineTotal8,
+                                                      double LineTotal10, double LineTotal18, double LineTotal20)
+{
+    return resultReal(
+        callGet("GetTaxfreeCommisionValue", {Token, CustomerId, LineTotal8, LineTotal10, LineTotal18, LineTotal20}));
+}
+
+QString TServerMethodsClient::GetTaxfreeInvoiceDeliveryStatus(const QString &Token, const QString &CustomerId,
+                                                              const QString &InvoiceSerial, const QString &InvoiceNo)
+{
+    return resultText(
+        callGet("GetTaxfreeInvoiceDeliveryStatus", {Token, CustomerId, InvoiceSerial, InvoiceNo}));
+}
+
+double TServerMethodsClient::GetTaxfreeSafeBalance(const QString &Token, const QString &AccountsPayableId)
+{
+    return resultReal(callGet("GetTaxfreeSafeBalance", {Token, AccountsPayableId}));
+}
+
+QString TServerMethodsClient::GetTaxfreeInvoiceUserInfo(const QString &Token, const QString &TaxfreePaymentID)
+{
+    return resultText(callGet("GetTaxfreeInvoiceUserInfo", {Token, TaxfreePaymentID}));
+}
+
+int TServerMethodsClient::SetPaymentAgencyAuthorisedSafeList(const QString &Token, const QString &xCode,
+                                                             const QString &xName, int xSeniorOwner)
+{
+    return resultInt(callGet("SetPaymentAgencyAuthorisedSafeList", {Token, xCode, xName, xSeniorOwner}));
+}
+
+int TServerMethodsClient::SetUserPassword(const QString &Token, const QString &xOldPassword,
+                                          const QString &xNewPassword)
+{
+    return resultInt(callGet("SetUserPassword", {Token, xOldPassword, xNewPassword}));
+}

@@ -1,0 +1,903 @@
+#include "SoapCodec.h"
+
+#include "VelstorError.h"
+#include "WireTypes.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QMetaEnum>
+#include <QMetaProperty>
+#include <QRegularExpression>
+#include <QTime>
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <pugixml.hpp>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace soap {
+
+namespace {
+
+constexpr const char *kEnvNs = "http://schemas.xmlsoap.org/soap/envelope/";
+constexpr const char *kEncNs = "http://schemas.xmlsoap.org/soap/encoding/";
+
+[[noreturn]] void badAnswer(const QString &message)
+{
+    throw VelstorError(VelstorError::Kind::BadAnswer, message);
+}
+
+// ---------------------------------------------------------------------------
+// Writing
+
+class XmlOut
+{
+public:
+    void raw(const char *s) { m_buf.append(s); }
+    void raw(std::string_view s) { m_buf.append(s.data(), qsizetype(s.size())); }
+    void raw(const QByteArray &s) { m_buf.append(s); }
+
+    void text(QStringView s) { escape(s.toUtf8(), false); }
+    void attrText(QStringView s) { escape(s.toUtf8(), true); }
+
+    QByteArray take() { return std::move(m_buf); }
+
+private:
+    void escape(const QByteArray &u, bool attr)
+    {
+        const char *p = u.constData();
+        const char *end = p + u.size();
+        const char *run = p;
+        auto flush = [&](const char *upto) {
+            if (upto > run)
+                m_buf.append(run, upto - run);
+        };
+        for (; p < end; ++p) {
+            const unsigned char c = static_cast<unsigned char>(*p);
+            const char *rep = nullptr;
+            switch (c) {
+            case '&': rep = "&amp;"; break;
+            case '<': rep = "&lt;"; break;
+            case '>': rep = "&gt;"; break;
+            case '"': rep = attr ? "&quot;" : nullptr; break;
+            case '\r': rep = "&#13;"; break;
+            case '\t': rep = attr ? "&#9;" : nullptr; break;
+            case '\n': rep = attr ? "&#10;" : nullptr; break;
+            default:
+                // Characters XML 1.0 cannot carry at all are dropped.
+                if (c < 0x20) {
+                    flush(p);
+                    run = p + 1;
+                }
+                continue;
+            }
+            if (!rep)
+                continue;
+            flush(p);
+            m_buf.append(rep);
+            run = p + 1;
+        }
+        flush(end);
+    }
+
+    QByteArray m_buf;
+};
+
+struct MultiRef
+{
+    QMetaType type;
+    QVariant value;
+};
+
+class Encoder
+{
+public:
+    explicit Encoder(bool multiRef) : m_multiRef(multiRef) {}
+
+    XmlOut out;
+
+    void writeValue(const char *name, QMetaType type, const void *data, bool declareNs)
+    {
+        if (const wire::RecordInfo *rec = wire::recordInfo(type)) {
+            if (m_multiRef) {
+                elementOpen(name);
+                out.raw(" href=\"#");
+                out.raw(QByteArray::number(queueRef(type, data)));
+                out.raw("\"/>");
+                return;
+            }
+            elementOpen(name);
+            out.raw(" xsi:type=\"NS2:");
+            out.raw(rec->wireName.toLatin1());
+            out.raw("\"");
+            if (declareNs)
+                out.raw(" xmlns:NS2=\"urn:VelstorIntf\"");
+            out.raw(">");
+            writeFields(*rec, data);
+            elementClose(name);
+            return;
+        }
+        if (const wire::ListInfo *list = wire::listInfo(type)) {
+            writeArray(name, *list, data, declareNs);
+            return;
+        }
+        writeScalar(name, type, data, declareNs);
+    }
+
+    void writeFields(const wire::RecordInfo &rec, const void *data)
+    {
+        const QMetaObject *mo = rec.meta;
+        for (int i = mo->propertyOffset(); i < mo->propertyCount(); ++i) {
+            const QMetaProperty prop = mo->property(i);
+            const QVariant v = prop.readOnGadget(data);
+            writeValue(prop.name(), prop.metaType(), v.constData(), false);
+        }
+    }
+
+    void writeArray(const char *name, const wire::ListInfo &list, const void *data, bool declareNs)
+    {
+        const qsizetype n = list.size(data);
+        elementOpen(name);
+        out.raw(" xsi:type=\"SOAP-ENC:Array\" SOAP-ENC:arrayType=\"");
+        out.raw(elementTypeName(list.elementType));
+        out.raw("[");
+        out.raw(QByteArray::number(n));
+        out.raw("]\"");
+        if (declareNs)
+            out.raw(" xmlns:NS2=\"urn:VelstorIntf\"");
+        out.raw(">");
+        for (qsizetype i = 0; i < n; ++i)
+            writeValue("item", list.elementType, list.at(data, i), false);
+        elementClose(name);
+    }
+
+    // Writes queued multi-reference records as Body siblings (layout A).
+    void flushRefs()
+    {
+        for (int i = 0; i < m_refs.size(); ++i) { // grows while we write
+            const MultiRef ref = m_refs.at(i);
+            const wire::RecordInfo *rec = wire::recordInfo(ref.type);
+            const QByteArray tag = "NS2:" + rec->wireName.toLatin1();
+            out.raw("<");
+            out.raw(tag);
+            out.raw(" id=\"");
+            out.raw(QByteArray::number(i + 1));
+            out.raw("\" xsi:type=\"");
+            out.raw(tag);
+            out.raw("\" xmlns:NS2=\"urn:VelstorIntf\">");
+            writeFields(*rec, ref.value.constData());
+            out.raw("</");
+            out.raw(tag);
+            out.raw(">");
+        }
+    }
+
+private:
+    int queueRef(QMetaType type, const void *data)
+    {
+        m_refs.append({type, QVariant(type, data)});
+        return int(m_refs.size());
+    }
+
+    void elementOpen(const char *name)
+    {
+        out.raw("<");
+        out.raw(name);
+    }
+
+    void elementClose(const char *name)
+    {
+        out.raw("</");
+        out.raw(name);
+        out.raw(">");
+    }
+
+    static QByteArray elementTypeName(QMetaType type)
+    {
+        const QString wireName = wire::wireNameOf(type);
+        if (!wireName.isEmpty())
+            return "NS2:" + wireName.toLatin1();
+        return "xsd:" + xsdName(type);
+    }
+
+    static QByteArray xsdName(QMetaType type)
+    {
+        switch (type.id()) {
+        case QMetaType::Int:
+        case QMetaType::Short:
+            return "int";
+        case QMetaType::LongLong:
+            return "long";
+        case QMetaType::Double:
+        case QMetaType::Float:
+            return "double";
+        case QMetaType::Bool:
+            return "boolean";
+        case QMetaType::QDate:
+            return "date";
+        case QMetaType::QTime:
+            return "time";
+        case QMetaType::QDateTime:
+            return "dateTime";
+        case QMetaType::QByteArray:
+            return "base64Binary";
+        default:
+            return "string";
+        }
+    }
+
+    void writeScalar(const char *name, QMetaType type, const void *data, bool declareNs)
+    {
+        elementOpen(name);
+        if (wire::isEnum(type)) {
+            out.raw(" xsi:type=\"NS2:");
+            out.raw(wire::wireNameOf(type).toLatin1());
+            out.raw("\"");
+            if (declareNs)
+                out.raw(" xmlns:NS2=\"urn:VelstorIntf\"");
+            out.raw(">");
+            out.raw(enumKey(type, data));
+            elementClose(name);
+            return;
+        }
+        out.raw(" xsi:type=\"xsd:");
+        out.raw(xsdName(type));
+        out.raw("\">");
+        switch (type.id()) {
+        case QMetaType::Int:
+            out.raw(QByteArray::number(*static_cast<const int *>(data)));
+            break;
+        case QMetaType::LongLong:
+            out.raw(QByteArray::number(*static_cast<const qlonglong *>(data)));
+            break;
+        case QMetaType::Double:
+            out.raw(formatDouble(*static_cast<const double *>(data)).toLatin1());
+            break;
+        case QMetaType::Bool:
+            out.raw(*static_cast<const bool *>(data) ? "true" : "false");
+            break;
+        case QMetaType::QDate:
+            out.raw(formatDate(*static_cast<const QDate *>(data)).toLatin1());
+            break;
+        case QMetaType::QTime: {
+            const QTime t = *static_cast<const QTime *>(data);
+            out.raw((t.isValid() ? t : QTime(0, 0)).toString(QStringLiteral("HH:mm:ss.zzz")).toLatin1());
+            break;
+        }
+        case QMetaType::QDateTime: {
+            const QDateTime dt = *static_cast<const QDateTime *>(data);
+            out.raw(dt.isValid() ? dt.toString(Qt::ISODateWithMs).toLatin1()
+                                 : QByteArray("1899-12-30T00:00:00"));
+            break;
+        }
+        case QMetaType::QByteArray:
+            out.raw(static_cast<const QByteArray *>(data)->toBase64());
+            break;
+        case QMetaType::QString:
+            out.text(*static_cast<const QString *>(data));
+            break;
+        default: {
+            const QVariant v(type, data);
+            out.text(v.toString());
+            break;
+        }
+        }
+        elementClose(name);
+    }
+
+    static QByteArray enumKey(QMetaType type, const void *data)
+    {
+        int value = 0;
+        std::memcpy(&value, data, std::min<qsizetype>(sizeof(int), type.sizeOf()));
+        const QMetaEnum me = metaEnumOf(type);
+        const char *key = me.isValid() ? me.valueToKey(value) : nullptr;
+        return key ? QByteArray(key) : QByteArray::number(value);
+    }
+
+    bool m_multiRef;
+    QList<MultiRef> m_refs;
+
+public:
+    static QMetaEnum metaEnumOf(QMetaType type)
+    {
+        const QMetaObject *mo = type.metaObject();
+        if (!mo)
+            return {};
+        QByteArray name = type.name();
+        const int colon = name.lastIndexOf(':');
+        if (colon >= 0)
+            name = name.mid(colon + 1);
+        const int idx = mo->indexOfEnumerator(name.constData());
+        return idx >= 0 ? mo->enumerator(idx) : QMetaEnum();
+    }
+};
+
+constexpr std::string_view kEnvelopeOpen =
+    "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+    "<SOAP-ENV:Envelope xmlns:SOAP-ENV=\"http://schemas.xmlsoap.org/soap/envelope/\" "
+    "xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" "
+    "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
+    "xmlns:SOAP-ENC=\"http://schemas.xmlsoap.org/soap/encoding/\">"
+    "<SOAP-ENV:Body SOAP-ENV:encodingStyle=\"http://schemas.xmlsoap.org/soap/encoding/\">";
+constexpr std::string_view kEnvelopeClose = "</SOAP-ENV:Body></SOAP-ENV:Envelope>";
+
+// ---------------------------------------------------------------------------
+// Reading
+
+std::string_view localName(const char *qname)
+{
+    std::string_view n(qname);
+    const auto colon = n.find(':');
+    return colon == std::string_view::npos ? n : n.substr(colon + 1);
+}
+
+std::string_view prefixOf(const char *qname)
+{
+    std::string_view n(qname);
+    const auto colon = n.find(':');
+    return colon == std::string_view::npos ? std::string_view() : n.substr(0, colon);
+}
+
+bool equalsIgnoreCase(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    }
+    return true;
+}
+
+// Namespace URI bound to a prefix at a node (walks the ancestors).
+std::string_view namespaceOf(pugi::xml_node node, std::string_view prefix)
+{
+    std::string attrName = prefix.empty() ? std::string("xmlns") : "xmlns:" + std::string(prefix);
+    for (pugi::xml_node n = node; n; n = n.parent()) {
+        if (n.type() != pugi::node_element)
+            continue;
+        if (pugi::xml_attribute a = n.attribute(attrName.c_str()))
+            return a.value();
+    }
+    return {};
+}
+
+bool isElement(pugi::xml_node n, std::string_view local)
+{
+    return n.type() == pugi::node_element && localName(n.name()) == local;
+}
+
+QString textOf(pugi::xml_node node)
+{
+    // Fast path: one text child.
+    pugi::xml_node first = node.first_child();
+    if (!first)
+        return QString();
+    if (!first.next_sibling() && (first.type() == pugi::node_pcdata || first.type() == pugi::node_cdata))
+        return QString::fromUtf8(first.value());
+    QByteArray all;
+    for (pugi::xml_node c = first; c; c = c.next_sibling()) {
+        if (c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata)
+            all.append(c.value());
+    }
+    return QString::fromUtf8(all);
+}
+
+class Decoder
+{
+public:
+    Decoder(pugi::xml_node scope, const Limits &limits) : m_limits(limits) { indexIds(scope); }
+
+    QVariant decode(pugi::xml_node node, QMetaType type, int depth)
+    {
+        node = follow(node, depth);
+        if (isNil(node))
+            return QVariant(type);
+        if (const wire::RecordInfo *rec = wire::recordInfo(type))
+            return decodeRecord(node, *rec, depth);
+        if (const wire::ListInfo *list = wire::listInfo(type))
+            return decodeList(node, *list, depth);
+        return decodeScalar(node, type);
+    }
+
+    void decodeInto(void *target, pugi::xml_node node, QMetaType type, int depth)
+    {
+        QVariant v = decode(node, type, depth);
+        type.destruct(target);
+        type.construct(target, v.constData());
+    }
+
+private:
+    void indexIds(pugi::xml_node scope)
+    {
+        // Iterative walk: collects multi-reference elements and enforces the depth cap.
+        struct Frame
+        {
+            pugi::xml_node node;
+            int depth;
+        };
+        std::vector<Frame> stack;
+        stack.push_back({scope, 0});
+        while (!stack.empty()) {
+            Frame f = stack.back();
+            stack.pop_back();
+            if (f.depth > m_limits.maxDepth)
+                badAnswer(QStringLiteral("Sunucu cevabı çok derin iç içe öğeler içeriyor."));
+            for (pugi::xml_node c = f.node.first_child(); c; c = c.next_sibling()) {
+                if (c.type() != pugi::node_element)
+                    continue;
+                if (pugi::xml_attribute id = c.attribute("id"))
+                    m_ids.emplace(std::string_view(id.value()), c);
+                if (c.first_child() && c.first_child().type() == pugi::node_element)
+                    stack.push_back({c, f.depth + 1});
+                else if (c.first_child() && c.first_child().next_sibling())
+                    stack.push_back({c, f.depth + 1});
+            }
+        }
+    }
+
+    pugi::xml_node follow(pugi::xml_node node, int depth)
+    {
+        int hops = 0;
+        while (pugi::xml_attribute href = node.attribute("href")) {
+            std::string_view ref(href.value());
+            if (!ref.empty() && ref.front() == '#')
+                ref.remove_prefix(1);
+            auto it = m_ids.find(ref);
+            if (it == m_ids.end())
+                badAnswer(QStringLiteral("Sunucu cevabında çözülemeyen başvuru: #%1")
+                              .arg(QString::fromUtf8(ref.data(), qsizetype(ref.size()))));
+            node = it->second;
+            if (++hops > 8)
+                badAnswer(QStringLiteral("Sunucu cevabında döngüsel başvuru var."));
+        }
+        if (depth > m_limits.maxDepth)
+            badAnswer(QStringLiteral("Sunucu cevabı çok derin iç içe öğeler içeriyor."));
+        return node;
+    }
+
+    bool isNil(pugi::xml_node node)
+    {
+        for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute()) {
+            const std::string_view name(a.name());
+            const std::string_view local = localName(a.name());
+            if (name.find(':') == std::string_view::npos)
+                continue;
+            if (local == "nil" || local == "null") {
+                const std::string_view v(a.value());
+                return v == "true" || v == "1";
+            }
+        }
+        return false;
+    }
+
+    QVariant decodeRecord(pugi::xml_node node, const wire::RecordInfo &rec, int depth)
+    {
+        QVariant result(rec.type);
+        void *data = result.data();
+        const QMetaObject *mo = rec.meta;
+        for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling()) {
+            if (c.type() != pugi::node_element)
+                continue;
+            const std::string_view local = localName(c.name());
+            const int idx = propertyIndex(mo, local);
+            if (idx < 0)
+                continue; // unknown field: skipped
+            const QMetaProperty prop = mo->property(idx);
+            const QVariant v = decode(c, prop.metaType(), depth + 1);
+            prop.writeOnGadget(data, v);
+        }
+        return result;
+    }
+
+    int propertyIndex(const QMetaObject *mo, std::string_view local)
+    {
+        char name[128];
+        if (local.size() >= sizeof name)
+            return -1;
+        std::memcpy(name, local.data(), local.size());
+        name[local.size()] = '\0';
+        return mo->indexOfProperty(name);
+    }
+
+    QVariant decodeList(pugi::xml_node node, const wire::ListInfo &list, int depth)
+    {
+        QVariant result(list.listType);
+        void *data = result.data();
+        qsizetype count = 0;
+        for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling())
+            count += c.type() == pugi::node_element;
+        list.reserve(data, count);
+        for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling()) {
+            if (c.type() != pugi::node_element)
+                continue;
+            const QVariant item = decode(c, list.elementType, depth + 1);
+            list.append(data, item.constData());
+        }
+        return result;
+    }
+
+    QVariant decodeScalar(pugi::xml_node node, QMetaType type)
+    {
+        const QString text = textOf(node);
+        switch (type.id()) {
+        case QMetaType::QString:
+            return text;
+        case QMetaType::Int:
+        case QMetaType::LongLong: {
+            const QString t = text.trimmed();
+            if (t.isEmpty())
+                return QVariant(type);
+            bool ok = false;
+            const qlonglong v = t.toLongLong(&ok);
+            if (!ok || (type.id() == QMetaType::Int && (v < INT_MIN || v > INT_MAX)))
+                badAnswer(QStringLiteral("Sunucu cevabında geçersiz sayı: \"%1\" (%2)")
+                              .arg(t.left(40), QString::fromUtf8(localName(node.name()))));
+            return type.id() == QMetaType::Int ? QVariant(int(v)) : QVariant(v);
+        }
+        case QMetaType::Double:
+            return parseDouble(text.trimmed(), node);
+        case QMetaType::Bool: {
+            const QString t = text.trimmed();
+            if (t == QLatin1String("true") || t == QLatin1String("1"))
+                return true;
+            if (t == QLatin1String("false") || t == QLatin1String("0") || t.isEmpty())
+                return false;
+            badAnswer(QStringLiteral("Sunucu cevabında geçersiz mantıksal değer: \"%1\"").arg(t.left(40)));
+        }
+        case QMetaType::QDate: {
+            bool ok = false;
+            const QDate d = parseDate(text.trimmed(), &ok);
+            if (!ok)
+                badAnswer(QStringLiteral("Sunucu cevabında geçersiz tarih: \"%1\"").arg(text.left(40)));
+            return d;
+        }
+        case QMetaType::QTime:
+            return parseTime(text.trimmed());
+        case QMetaType::QDateTime: {
+            const QDateTime dt = QDateTime::fromString(text.trimmed(), Qt::ISODateWithMs);
+            return dt.isValid() && dt.date().year() >= 1900 ? dt : QDateTime();
+        }
+        case QMetaType::QByteArray: {
+            auto r = QByteArray::fromBase64Encoding(text.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+            if (!r)
+                badAnswer(QStringLiteral("Sunucu cevabında geçersiz base64 verisi."));
+            return *r;
+        }
+        default:
+            break;
+        }
+        if (wire::isEnum(type))
+            return decodeEnum(text.trimmed(), type);
+        QVariant v(text);
+        if (!v.convert(type))
+            badAnswer(QStringLiteral("Sunucu cevabında okunamayan değer: \"%1\"").arg(text.left(40)));
+        return v;
+    }
+
+    QVariant decodeEnum(const QString &text, QMetaType type)
+    {
+        const QMetaEnum me = Encoder::metaEnumOf(type);
+        bool ok = false;
+        int value = me.isValid() ? me.keyToValue(text.toLatin1().constData(), &ok) : 0;
+        if (!ok)
+            value = text.toInt(&ok);
+        if (!ok || (me.isValid() && !me.valueToKey(value)))
+            badAnswer(QStringLiteral("Geçersiz %1 değeri: \"%2\"").arg(wire::wireNameOf(type), text.left(40)));
+        QVariant v(type);
+        std::memcpy(v.data(), &value, std::min<qsizetype>(sizeof(int), type.sizeOf()));
+        return v;
+    }
+
+    static QVariant parseDouble(const QString &t, pugi::xml_node node)
+    {
+        if (t.isEmpty())
+            return 0.0;
+        if (t == QLatin1String("NaN"))
+            return std::nan("");
+        if (t == QLatin1String("INF") || t == QLatin1String("+INF"))
+            return HUGE_VAL;
+        if (t == QLatin1String("-INF"))
+            return -HUGE_VAL;
+        const QByteArray latin = t.toLatin1();
+        double v = 0;
+        const auto [end, ec] = std::from_chars(latin.constData(), latin.constData() + latin.size(), v);
+        if (ec != std::errc() || end != latin.constData() + latin.size())
+            badAnswer(QStringLiteral("Sunucu cevabında geçersiz sayı: \"%1\" (%2)")
+                          .arg(t.left(40), QString::fromUtf8(localName(node.name()))));
+        return v;
+    }
+
+    static QTime parseTime(const QString &t)
+    {
+        if (t.isEmpty())
+            return QTime();
+        QString s = t;
+        const qsizetype tpos = s.indexOf(QLatin1Char('T'));
+        if (tpos >= 0)
+            s = s.mid(tpos + 1);
+        // Drop the zone: the time as written is the time.
+        static const QRegularExpression zone(QStringLiteral("(Z|[+-]\\d\\d:?\\d\\d)$"));
+        s.remove(zone);
+        QTime time = QTime::fromString(s, Qt::ISODateWithMs);
+        return time;
+    }
+
+    const Limits &m_limits;
+    std::unordered_map<std::string_view, pugi::xml_node> m_ids;
+};
+
+// Parses the document; refuses DTDs and oversize answers.
+void parseDocument(pugi::xml_document &doc, const QByteArray &xml, const Limits &limits)
+{
+    if (xml.size() > limits.maxBytes)
+        badAnswer(QStringLiteral("Sunucu cevabı izin verilen boyutu aşıyor (%1 bayt).").arg(xml.size()));
+    const pugi::xml_parse_result r =
+        doc.load_buffer(xml.constData(), size_t(xml.size()), pugi::parse_default | pugi::parse_doctype);
+    if (!r)
+        badAnswer(QStringLiteral("Sunucu cevabı okunamadı: geçerli bir XML değil (%1, konum %2).")
+                      .arg(QString::fromUtf8(r.description()))
+                      .arg(r.offset));
+    for (pugi::xml_node n = doc.first_child(); n; n = n.next_sibling()) {
+        if (n.type() == pugi::node_doctype)
+            badAnswer(QStringLiteral("Sunucu cevabı DTD içeriyor; güvenlik nedeniyle reddedildi."));
+    }
+}
+
+pugi::xml_node findBody(const pugi::xml_document &doc)
+{
+    pugi::xml_node env = doc.document_element();
+    if (!env || !isElement(env, "Envelope"))
+        badAnswer(QStringLiteral("Sunucu cevabı bir SOAP zarfı değil."));
+    const std::string_view envNs = namespaceOf(env, prefixOf(env.name()));
+    if (!envNs.empty() && envNs != kEnvNs)
+        badAnswer(QStringLiteral("Sunucu cevabı desteklenmeyen bir SOAP sürümünde."));
+    for (pugi::xml_node c = env.first_child(); c; c = c.next_sibling()) {
+        if (isElement(c, "Body"))
+            return c;
+    }
+    badAnswer(QStringLiteral("Sunucu cevabında SOAP gövdesi yok."));
+}
+
+[[noreturn]] void throwFault(pugi::xml_node fault)
+{
+    QString code, message;
+    for (pugi::xml_node c = fault.first_child(); c; c = c.next_sibling()) {
+        const std::string_view local = localName(c.name());
+        if (local == "faultstring")
+            message = textOf(c).trimmed();
+        else if (local == "faultcode")
+            code = textOf(c).trimmed();
+    }
+    if (message.isEmpty())
+        message = code.isEmpty() ? QStringLiteral("Sunucu bir hata bildirdi.") : code;
+    throw VelstorError(VelstorError::Kind::Fault, message);
+}
+
+QString unescapeXml(QString s)
+{
+    s.replace(QLatin1String("&lt;"), QLatin1String("<"));
+    s.replace(QLatin1String("&gt;"), QLatin1String(">"));
+    s.replace(QLatin1String("&quot;"), QLatin1String("\""));
+    s.replace(QLatin1String("&apos;"), QLatin1String("'"));
+    s.replace(QLatin1String("&amp;"), QLatin1String("&"));
+    return s;
+}
+
+// A fault whose text the server did not escape is not well-formed XML; its
+// message is still worth showing.
+void throwIfBrokenFault(const QByteArray &xml)
+{
+    if (!xml.contains("Fault"))
+        return;
+    static const QRegularExpression re(QStringLiteral("<(?:[A-Za-z_][\\w.-]*:)?faultstring[^>]*>(.*?)</(?:[A-Za-z_][\\w.-]*:)?faultstring>"),
+                                       QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpressionMatch m = re.match(QString::fromUtf8(xml));
+    if (m.hasMatch())
+        throw VelstorError(VelstorError::Kind::Fault, unescapeXml(m.captured(1).trimmed()));
+}
+
+} // namespace
+
+QString formatDouble(double v)
+{
+    if (std::isnan(v))
+        return QStringLiteral("NaN");
+    if (std::isinf(v))
+        return v > 0 ? QStringLiteral("INF") : QStringLiteral("-INF");
+    char buf[64];
+    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
+    Q_UNUSED(ec);
+    return QString::fromLatin1(buf, end - buf);
+}
+
+QString formatDate(const QDate &d)
+{
+    return d.isValid() ? d.toString(Qt::ISODate) : QStringLiteral("1899-12-30");
+}
+
+QDate parseDate(QStringView text, bool *ok)
+{
+    if (ok)
+        *ok = true;
+    if (text.isEmpty())
+        return QDate();
+    // The calendar date as written is the date, whatever time or zone follows.
+    if (text.size() < 10 || text[4] != QLatin1Char('-') || text[7] != QLatin1Char('-')) {
+        if (ok)
+            *ok = false;
+        return QDate();
+    }
+    if (text.size() > 10) {
+        const QChar next = text[10];
+        if (next != QLatin1Char('T') && next != QLatin1Char(' ') && next != QLatin1Char('Z') &&
+            next != QLatin1Char('+') && next != QLatin1Char('-')) {
+            if (ok)
+                *ok = false;
+            return QDate();
+        }
+    }
+    bool y = false, m = false, dd = false;
+    const int year = text.mid(0, 4).toInt(&y);
+    const int month = text.mid(5, 2).toInt(&m);
+    const int day = text.mid(8, 2).toInt(&dd);
+    const QDate d(year, month, day);
+    if (!y || !m || !dd || !d.isValid()) {
+        if (ok)
+            *ok = false;
+        return QDate();
+    }
+    if (d < QDate(1900, 1, 1))
+        return QDate(); // the zero date and anything before 1900 mean "no date"
+    return d;
+}
+
+QByteArray encodeRequest(const OperationInfo &op, const QVariantList &args)
+{
+    Encoder enc(false);
+    enc.out.raw(kEnvelopeOpen);
+    enc.out.raw("<NS1:");
+    enc.out.raw(op.name);
+    enc.out.raw(" xmlns:NS1=\"urn:VelstorIntf-IVelstor\">");
+    for (int i = 0; i < op.args.size(); ++i) {
+        const OperationArg &arg = op.args.at(i);
+        QVariant v = i < args.size() ? args.at(i) : QVariant(arg.type);
+        if (v.metaType() != arg.type && !v.convert(arg.type))
+            throw VelstorError(VelstorError::Kind::BadAnswer,
+                               QStringLiteral("%1: %2 bağımsız değişkeninin türü yanlış.")
+                                   .arg(QString::fromLatin1(op.name), QString::fromLatin1(arg.name)));
+        enc.writeValue(arg.name, arg.type, v.constData(), true);
+    }
+    enc.out.raw("</NS1:");
+    enc.out.raw(op.name);
+    enc.out.raw(">");
+    enc.out.raw(kEnvelopeClose);
+    return enc.out.take();
+}
+
+QByteArray encodeResponse(const OperationInfo &op, const QVariant &result)
+{
+    Encoder enc(true);
+    enc.out.raw(kEnvelopeOpen);
+    enc.out.raw("<NS1:");
+    enc.out.raw(op.name);
+    enc.out.raw("Response xmlns:NS1=\"urn:VelstorIntf-IVelstor\">");
+    QVariant v = result.isValid() ? result : QVariant(op.result);
+    if (v.metaType() != op.result)
+        v.convert(op.result);
+    enc.writeValue("return", op.result, v.constData(), true);
+    enc.out.raw("</NS1:");
+    enc.out.raw(op.name);
+    enc.out.raw("Response>");
+    enc.flushRefs();
+    enc.out.raw(kEnvelopeClose);
+    return enc.out.take();
+}
+
+QByteArray encodeFault(const QString &faultCode, const QString &message)
+{
+    XmlOut out;
+    out.raw(kEnvelopeOpen);
+    out.raw("<SOAP-ENV:Fault><faultcode>");
+    out.text(faultCode);
+    out.raw("</faultcode><faultstring>");
+    out.text(message);
+    out.raw("</faultstring><faultactor/></SOAP-ENV:Fault>");
+    out.raw(kEnvelopeClose);
+    return out.take();
+}
+
+QVariant decodeResponse(const QByteArray &xml, const OperationInfo &op, const Limits &limits)
+{
+    pugi::xml_document doc;
+    try {
+        parseDocument(doc, xml, limits);
+    } catch (const VelstorError &) {
+        throwIfBrokenFault(xml);
+        throw;
+    }
+    const pugi::xml_node body = findBody(doc);
+    pugi::xml_node response;
+    for (pugi::xml_node c = body.first_child(); c; c = c.next_sibling()) {
+        if (c.type() != pugi::node_element)
+            continue;
+        if (localName(c.name()) == "Fault")
+            throwFault(c);
+        if (!response && !c.attribute("id"))
+            response = c;
+    }
+    if (!response)
+        badAnswer(QStringLiteral("Sunucu cevabında %1 sonucu yok.").arg(QString::fromLatin1(op.name)));
+
+    // The result: the child named return/result, else the only (non-reference) child.
+    pugi::xml_node result;
+    pugi::xml_node onlyChild;
+    int plainChildren = 0;
+    for (pugi::xml_node c = response.first_child(); c; c = c.next_sibling()) {
+        if (c.type() != pugi::node_element || c.attribute("id"))
+            continue;
+        const std::string_view local = localName(c.name());
+        if (equalsIgnoreCase(local, "return") || equalsIgnoreCase(local, "result")) {
+            result = c;
+            break;
+        }
+        ++plainChildren;
+        if (!onlyChild)
+            onlyChild = c;
+    }
+    if (!result)
+        result = onlyChild;
+    if (!result) {
+        if (op.result.id() == QMetaType::QString)
+            return QString(); // an operation whose text result is empty
+        badAnswer(QStringLiteral("Sunucu cevabında %1 sonucu yok.").arg(QString::fromLatin1(op.name)));
+    }
+    Q_UNUSED(plainChildren);
+    Decoder dec(body, limits);
+    return dec.decode(result, op.result, 0);
+}
+
+DecodedRequest decodeRequest(const QByteArray &xml, const QString &soapAction, const Limits &limits)
+{
+    pugi::xml_document doc;
+    parseDocument(doc, xml, limits);
+    const pugi::xml_node body = findBody(doc);
+    pugi::xml_node call;
+    for (pugi::xml_node c = body.first_child(); c; c = c.next_sibling()) {
+        if (c.type() == pugi::node_element && !c.attribute("id")) {
+            call = c;
+            break;
+        }
+    }
+    QString opName = soapAction.trimmed();
+    if (opName.startsWith(QLatin1Char('"')) && opName.endsWith(QLatin1Char('"')) && opName.size() >= 2)
+        opName = opName.mid(1, opName.size() - 2);
+    const qsizetype hash = opName.lastIndexOf(QLatin1Char('#'));
+    opName = hash >= 0 ? opName.mid(hash + 1) : QString();
+    if (opName.isEmpty() && call)
+        opName = QString::fromUtf8(localName(call.name()).data(), qsizetype(localName(call.name()).size()));
+    DecodedRequest out;
+    out.op = findOperation(opName);
+    if (!out.op)
+        badAnswer(QStringLiteral("Bilinmeyen işlem: %1").arg(opName.left(80)));
+    if (!call)
+        badAnswer(QStringLiteral("İstekte işlem öğesi yok."));
+
+    Decoder dec(body, limits);
+    for (const OperationArg &arg : out.op->args) {
+        pugi::xml_node argNode;
+        for (pugi::xml_node c = call.first_child(); c; c = c.next_sibling()) {
+            if (c.type() == pugi::node_element && localName(c.name()) == arg.name) {
+                argNode = c;
+                break;
+            }
+        }
+        out.args.append(argNode ? dec.decode(argNode, arg.type, 1) : QVariant(arg.type));
+    }
+    return out;
+}
+
+} // namespace soap
