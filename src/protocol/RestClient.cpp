@@ -388,10 +388,8 @@ QJsonArray interpretAnswer(int status, const QByteArray &answer, const QString &
     const QJsonDocument doc = QJsonDocument::fromJson(answer, &parseError);
     const QJsonObject obj = doc.object();
 
-    if (obj.contains(QLatin1String("SessionExpired")) || (status == 403 && doc.isObject())) {
-        const QString detail = jsonText(obj.value(obj.contains(QLatin1String("SessionExpired"))
-                                                       ? QLatin1String("SessionExpired")
-                                                       : QLatin1String("error")));
+    if (obj.contains(QLatin1String("SessionExpired"))) {
+        const QString detail = jsonText(obj.value(QLatin1String("SessionExpired")));
         throw VelstorError(K::SessionExpired,
                            QStringLiteral("Oturumunuzun süresi doldu, lütfen yeniden giriş yapın.%1")
                                .arg(detail.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(detail)));
