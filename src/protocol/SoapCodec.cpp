@@ -23,7 +23,6 @@ namespace soap {
 namespace {
 
 constexpr const char *kEnvNs = "http://schemas.xmlsoap.org/soap/envelope/";
-constexpr const char *kEncNs = "http://schemas.xmlsoap.org/soap/encoding/";
 
 [[noreturn]] void badAnswer(const QString &message)
 {
