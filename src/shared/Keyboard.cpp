@@ -1,0 +1,10 @@
+#include "Keyboard.h"
+
+#include "KeyboardState.h"
+
+void SetCapsLock(bool On)
+{
+    const std::optional<bool> current = KeyboardState::capsLock();
+    if (current && *current != On)
+        KeyboardState::setCapsLock(On);
+}

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+
+// Address check of the user and customer forms: a local part of atoms or a
+// quoted text, "@", and at least two domain labels that begin with a letter.
+bool IsValidEmail(const QString &Text);
+
+// Password rules of the login and user forms; on failure Message receives the
+// text to show.
+bool CheckPasswordRules(const QString &Password, QString *Message);
+
+// "E" → "Onaylı", "H" → "Onaylanmadı", "B" → "Onay Bekliyor", else "Durum Belirsiz".
+QString ApprovalStatusText(const QString &Code);

@@ -1,0 +1,51 @@
+#include "DateEditEx.h"
+
+#include <QKeyEvent>
+#include <QLineEdit>
+
+namespace {
+// The bottom of the range stands for "no date" and is shown as blank.
+const QDate kEmptyDate(1899, 12, 30);
+} // namespace
+
+DateEditEx::DateEditEx(QWidget *parent) : QDateEdit(parent)
+{
+    setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    setCalendarPopup(true);
+    setMinimumDate(kEmptyDate);
+    setSpecialValueText(QStringLiteral(" "));
+    QDateEdit::setDate(kEmptyDate);
+}
+
+QDate DateEditEx::date() const
+{
+    const QDate value = QDateEdit::date();
+    return value <= kEmptyDate || value.year() < 1900 ? QDate() : value;
+}
+
+void DateEditEx::setDate(const QDate &date)
+{
+    if (!date.isValid() || date.year() < 1900)
+        QDateEdit::setDate(kEmptyDate);
+    else
+        QDateEdit::setDate(date);
+}
+
+bool DateEditEx::isEmpty() const { return !date().isValid(); }
+
+void DateEditEx::clear() { QDateEdit::setDate(kEmptyDate); }
+
+void DateEditEx::keyPressEvent(QKeyEvent *event)
+{
+    // Delete or Backspace on the whole text empties the date.
+    if ((event->key() == Qt::Key_Delete || event->key() == Qt::Key_Backspace) &&
+        (lineEdit()->selectedText() == lineEdit()->text() || isEmpty())) {
+        clear();
+        event->accept();
+        return;
+    }
+    // Typing into an empty edit starts from today, so the sections are editable.
+    if (isEmpty() && !event->text().isEmpty() && event->text().at(0).isDigit())
+        QDateEdit::setDate(QDate::currentDate());
+    QDateEdit::keyPressEvent(event);
+}

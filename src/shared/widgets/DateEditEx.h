@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QDateEdit>
+
+// Date edit that can be empty ("no date"), shown dd.MM.yyyy. An empty edit
+// gives a null date; setting a null date or one before 1900 empties it.
+class DateEditEx : public QDateEdit
+{
+    Q_OBJECT
+    // Shadows QDateEdit's property so the by-name mapping reads a null date when empty.
+    Q_PROPERTY(QDate date READ date WRITE setDate USER true)
+public:
+    explicit DateEditEx(QWidget *parent = nullptr);
+
+    QDate date() const;
+    void setDate(const QDate &date);
+    bool isEmpty() const;
+    void clear() override;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+};

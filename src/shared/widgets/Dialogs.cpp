@@ -1,0 +1,97 @@
+#include "Dialogs.h"
+
+#include <QFileDialog>
+#include <QQueue>
+
+namespace {
+
+struct TestState
+{
+    bool on = false;
+    QQueue<QMessageBox::StandardButton> answers;
+    QQueue<QString> fileNames;
+    QList<Dialogs::Shown> shown;
+    QStringList fileCaptions;
+};
+
+TestState &state()
+{
+    static TestState s;
+    return s;
+}
+
+} // namespace
+
+QMessageBox::StandardButton Dialogs::show(QWidget *parent, QMessageBox::Icon icon, const QString &title,
+                                          const QString &text, QMessageBox::StandardButtons buttons,
+                                          QMessageBox::StandardButton defaultButton)
+{
+    TestState &s = state();
+    if (s.on) {
+        s.shown.append({icon, title, text});
+        if (buttons == QMessageBox::Ok)
+            return QMessageBox::Ok;
+        return s.answers.isEmpty() ? defaultButton : s.answers.dequeue();
+    }
+    QMessageBox box(icon, title, text, buttons, parent);
+    box.setDefaultButton(defaultButton);
+    return static_cast<QMessageBox::StandardButton>(box.exec());
+}
+
+void Dialogs::error(QWidget *parent, const QString &title, const QString &text)
+{
+    show(parent, QMessageBox::Critical, title, text, QMessageBox::Ok, QMessageBox::Ok);
+}
+
+void Dialogs::warning(QWidget *parent, const QString &title, const QString &text)
+{
+    show(parent, QMessageBox::Warning, title, text, QMessageBox::Ok, QMessageBox::Ok);
+}
+
+void Dialogs::information(QWidget *parent, const QString &title, const QString &text)
+{
+    show(parent, QMessageBox::Information, title, text, QMessageBox::Ok, QMessageBox::Ok);
+}
+
+QMessageBox::StandardButton Dialogs::question(QWidget *parent, const QString &title, const QString &text)
+{
+    return show(parent, QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+}
+
+QString Dialogs::getSaveFileName(QWidget *parent, const QString &caption, const QString &dir, const QString &filter)
+{
+    TestState &s = state();
+    if (s.on) {
+        s.fileCaptions.append(caption);
+        return s.fileNames.isEmpty() ? QString() : s.fileNames.dequeue();
+    }
+    return QFileDialog::getSaveFileName(parent, caption, dir, filter);
+}
+
+QString Dialogs::getOpenFileName(QWidget *parent, const QString &caption, const QString &dir, const QString &filter)
+{
+    TestState &s = state();
+    if (s.on) {
+        s.fileCaptions.append(caption);
+        return s.fileNames.isEmpty() ? QString() : s.fileNames.dequeue();
+    }
+    return QFileDialog::getOpenFileName(parent, caption, dir, filter);
+}
+
+void Dialogs::setTestMode(bool on)
+{
+    state() = TestState{};
+    state().on = on;
+}
+
+bool Dialogs::testMode() { return state().on; }
+void Dialogs::queueAnswer(QMessageBox::StandardButton answer) { state().answers.enqueue(answer); }
+void Dialogs::queueFileName(const QString &fileName) { state().fileNames.enqueue(fileName); }
+QList<Dialogs::Shown> Dialogs::shown() { return state().shown; }
+QStringList Dialogs::fileDialogCaptions() { return state().fileCaptions; }
+
+void Dialogs::clearShown()
+{
+    state().shown.clear();
+    state().fileCaptions.clear();
+}

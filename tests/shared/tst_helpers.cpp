@@ -1,0 +1,424 @@
+#include "AmountWords.h"
+#include "CurrencyRates.h"
+#include "DateUtils.h"
+#include "Dialogs.h"
+#include "Encoding.h"
+#include "ProtocolConfig.h"
+#include "Rounding.h"
+#include "SharedError.h"
+#include "StyleLookupButton.h"
+#include "TextChecks.h"
+#include "WhereLists.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+#include <QTest>
+#include <pugixml.hpp>
+#include <zlib.h>
+
+namespace {
+
+struct ZipEntrySpec
+{
+    QByteArray name;
+    QByteArray data;
+    bool deflate = true;
+    qint64 declaredSize = -1; // -1: the true size
+};
+
+void put16(QByteArray &out, quint16 v) { out.append(char(v & 0xFF)).append(char(v >> 8)); }
+void put32(QByteArray &out, quint32 v)
+{
+    put16(out, quint16(v & 0xFFFF));
+    put16(out, quint16(v >> 16));
+}
+
+QByteArray rawDeflate(const QByteArray &data)
+{
+    z_stream zs{};
+    deflateInit2(&zs, Z_BEST_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+    QByteArray out(int(deflateBound(&zs, uLong(data.size()))), '\0');
+    zs.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data.constData()));
+    zs.avail_in = uInt(data.size());
+    zs.next_out = reinterpret_cast<Bytef *>(out.data());
+    zs.avail_out = uInt(out.size());
+    deflate(&zs, Z_FINISH);
+    out.resize(qsizetype(zs.total_out));
+    deflateEnd(&zs);
+    return out;
+}
+
+// A plain ZIP archive as the e-invoice service sends them.
+QByteArray makeZip(const QList<ZipEntrySpec> &entries)
+{
+    QByteArray archive, central;
+    for (const ZipEntrySpec &e : entries) {
+        const QByteArray packed = e.deflate ? rawDeflate(e.data) : e.data;
+        const quint32 crc = quint32(crc32(0, reinterpret_cast<const Bytef *>(e.data.constData()), uInt(e.data.size())));
+        const quint32 size = quint32(e.declaredSize < 0 ? e.data.size() : e.declaredSize);
+        const quint32 offset = quint32(archive.size());
+        auto header = [&](QByteArray &out, bool isCentral) {
+            put32(out, isCentral ? 0x02014b50 : 0x04034b50);
+            if (isCentral)
+                put16(out, 20);
+            put16(out, 20);
+            put16(out, 0);
+            put16(out, e.deflate ? 8 : 0);
+            put32(out, 0);
+            put32(out, crc);
+            put32(out, quint32(packed.size()));
+            put32(out, size);
+            put16(out, quint16(e.name.size()));
+            put16(out, 0);
+            if (isCentral) {
+                put16(out, 0);
+                put16(out, 0);
+                put16(out, 0);
+                put32(out, 0);
+                put32(out, offset);
+            }
+            out.append(e.name);
+        };
+        header(archive, false);
+        archive.append(packed);
+        header(central, true);
+    }
+    const quint32 cdOffset = quint32(archive.size());
+    archive.append(central);
+    put32(archive, 0x06054b50);
+    put16(archive, 0);
+    put16(archive, 0);
+    put16(archive, quint16(entries.size()));
+    put16(archive, quint16(entries.size()));
+    put32(archive, quint32(central.size()));
+    put32(archive, cdOffset);
+    put16(archive, 0);
+    return archive;
+}
+
+QString base64(const QByteArray &bytes) { return QString::fromLatin1(bytes.toBase64()); }
+
+const QByteArray kInvoiceXml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+                               "<Invoice><ID>GIB2024000000001</ID><Total>1234.50</Total></Invoice>";
+
+} // namespace
+
+class TestSharedHelpers : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QLocale::setDefault(QLocale(QLocale::Turkish, QLocale::Turkey));
+        Dialogs::setTestMode(true);
+    }
+
+    void amountToWords_data()
+    {
+        QTest::addColumn<double>("amount");
+        QTest::addColumn<QString>("words");
+        QTest::newRow("zero") << 0.0 << QStringLiteral("Sıfır");
+        QTest::newRow("unit") << 7.0 << QStringLiteral("Yedi");
+        QTest::newRow("hundred") << 100.0 << QStringLiteral("Yüz");
+        QTest::newRow("hundreds") << 305.0 << QStringLiteral("ÜçYüzBeş");
+        QTest::newRow("110") << 110.0 << QStringLiteral("YüzOn");
+        QTest::newRow("thousand") << 1000.0 << QStringLiteral("Bin");
+        QTest::newRow("1001") << 1001.0 << QStringLiteral("BinBir");
+        QTest::newRow("1100") << 1100.0 << QStringLiteral("BinYüz");
+        QTest::newRow("1234") << 1234.0 << QStringLiteral("BinİkiYüzOtuzDört");
+        QTest::newRow("21000") << 21000.0 << QStringLiteral("YirmiBirBin");
+        QTest::newRow("101000") << 101000.0 << QStringLiteral("YüzBirBin");
+        QTest::newRow("million") << 1000000.0 << QStringLiteral("BirMilyon");
+        QTest::newRow("1000001") << 1000001.0 << QStringLiteral("BirMilyonBir");
+        QTest::newRow("2000000") << 2000000.0 << QStringLiteral("İkiMilyon");
+        QTest::newRow("milyar") << 3001000000.0 << QStringLiteral("ÜçMilyarBirMilyon");
+        QTest::newRow("rounds half up") << 999.5 << QStringLiteral("Bin");
+    }
+    void amountToWords()
+    {
+        QFETCH(double, amount);
+        QFETCH(QString, words);
+        QCOMPARE(AmountToWords(amount), words);
+    }
+
+    void invoiceAmountToWords_data()
+    {
+        QTest::addColumn<double>("amount");
+        QTest::addColumn<QString>("words");
+        QTest::newRow("1234,50") << 1234.50 << QStringLiteral("BinİkiYüzOtuzDört TL Elli Kr.");
+        QTest::newRow("100,05") << 100.05 << QStringLiteral("Yüz TL Beş Kr.");
+        QTest::newRow("0,99") << 0.99 << QStringLiteral("Sıfır TL DoksanDokuz Kr.");
+        QTest::newRow("no kuruş") << 250.0 << QStringLiteral("İkiYüzElli TL Sıfır Kr.");
+        // Shown as 1,00: one lira, not "Sıfır TL Sıfır Kr."
+        QTest::newRow("0,999") << 0.999 << QStringLiteral("Bir TL Sıfır Kr.");
+    }
+    void invoiceAmountToWords()
+    {
+        QFETCH(double, amount);
+        QFETCH(QString, words);
+        QCOMPARE(InvoiceAmountToWords(amount), words);
+    }
+
+    void roundHalfUp_data()
+    {
+        QTest::addColumn<int>("digits");
+        QTest::addColumn<double>("value");
+        QTest::addColumn<double>("expected");
+        QTest::newRow("2,345 → 2,35") << 2 << 2.345 << 2.35;
+        QTest::newRow("1,005 → 1,01") << 2 << 1.005 << 1.01;
+        QTest::newRow("1,004 → 1,00") << 2 << 1.004 << 1.0;
+        QTest::newRow("VAT of 18 % on 12,25") << 2 << 12.25 * 0.18 << 2.21;
+        QTest::newRow("one digit") << 1 << 0.05 << 0.1;
+        QTest::newRow("no digits") << 0 << 2.5 << 3.0;
+        QTest::newRow("negative digits as none") << -1 << 2.4 << 2.0;
+        QTest::newRow("four digits") << 4 << 1.23455 << 1.2346;
+    }
+    void roundHalfUp()
+    {
+        QFETCH(int, digits);
+        QFETCH(double, value);
+        QFETCH(double, expected);
+        QCOMPARE(RoundHalfUp(digits, value), expected);
+    }
+
+    void isValidEmail_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<bool>("valid");
+        QTest::newRow("plain") << "ali.veli@ornek.com.tr" << true;
+        QTest::newRow("quoted local with blank") << "\"ali veli\"@ornek.com" << true;
+        QTest::newRow("inner hyphen") << "info@tax-free.com" << true;
+        QTest::newRow("digits after letter") << "a@x1.b2" << true;
+        QTest::newRow("escaped quote") << "\"a\\\"b\"@x.com" << true;
+        QTest::newRow("no dot after at") << "ali@localhost" << false;
+        QTest::newRow("label starts with digit") << "ali@1ornek.com" << false;
+        QTest::newRow("numeric host") << "ali@10.0.0.1" << false;
+        QTest::newRow("two dots in local") << "ali..veli@ornek.com" << false;
+        QTest::newRow("hyphen before dot") << "ali@ornek-.com" << false;
+        QTest::newRow("trailing dot") << "ali@ornek.com." << false;
+        QTest::newRow("empty") << "" << false;
+        QTest::newRow("no at") << "ali.ornek.com" << false;
+        QTest::newRow("blank in atom") << "ali veli@ornek.com" << false;
+        QTest::newRow("non-ASCII domain") << QStringLiteral("ali@örnek.com") << false;
+        QTest::newRow("char above 255 in local") << QStringLiteral("şule@ornek.com") << false;
+    }
+    void isValidEmail()
+    {
+        QFETCH(QString, address);
+        QFETCH(bool, valid);
+        QCOMPARE(IsValidEmail(address), valid);
+    }
+
+    void checkPasswordRules_data()
+    {
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<bool>("accepted");
+        QTest::addColumn<QString>("message");
+        const QString tooShort = QStringLiteral("Şifre minimum 9 karakter uzunluğunda olmalı");
+        QTest::newRow("9 chars, no special") << "abcdefgh1" << false
+                                             << QStringLiteral("Şifre belirli karakterlerden en az birini içermeli: !,#,%,&,*,@");
+        QTest::newRow("comma replaces a letter") << "abcdefg,1" << true << QString();
+        QTest::newRow("8 chars with all") << "ab#1cdef" << false << tooShort;
+        QTest::newRow("empty") << "" << false << tooShort;
+        QTest::newRow("no digit") << "abcdefgh#" << false << QStringLiteral("Şifre en az 1 rakam içermeli");
+        QTest::newRow("other symbol only") << "abcdefg$1" << false
+                                           << QStringLiteral("Şifre belirli karakterlerden en az birini içermeli: !,#,%,&,*,@");
+        QTest::newRow("at sign") << "123456789@" << true << QString();
+    }
+    void checkPasswordRules()
+    {
+        QFETCH(QString, password);
+        QFETCH(bool, accepted);
+        QFETCH(QString, message);
+        QString shown = QStringLiteral("unchanged");
+        QCOMPARE(CheckPasswordRules(password, &shown), accepted);
+        QCOMPARE(shown, message);
+    }
+
+    void approvalStatusText_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("E") << "E" << QStringLiteral("Onaylı");
+        QTest::newRow("H") << "H" << QStringLiteral("Onaylanmadı");
+        QTest::newRow("B") << "B" << QStringLiteral("Onay Bekliyor");
+        QTest::newRow("lower e") << "e" << QStringLiteral("Durum Belirsiz");
+        QTest::newRow("empty") << "" << QStringLiteral("Durum Belirsiz");
+    }
+    void approvalStatusText()
+    {
+        QFETCH(QString, code);
+        QFETCH(QString, text);
+        QCOMPARE(ApprovalStatusText(code), text);
+    }
+
+    void dateTextOrEmpty()
+    {
+        QCOMPARE(DateTextOrEmpty(QDate(1899, 12, 30)), QString());
+        QCOMPARE(DateTextOrEmpty(QDate(1899, 12, 31)), QString());
+        QCOMPARE(DateTextOrEmpty(QDate()), QString());
+        QCOMPARE(DateTextOrEmpty(QDate(1900, 1, 1)), QStringLiteral("1.01.1900"));
+        QCOMPARE(DateTextOrEmpty(QDateTime(QDate(2024, 3, 5), QTime(0, 0))), QStringLiteral("5.03.2024"));
+        QCOMPARE(DateTextOrEmpty(QDateTime(QDate(2024, 3, 5), QTime(14, 30, 5))), QStringLiteral("5.03.2024 14:30:05"));
+    }
+
+    void parseIsoDate_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QDate>("date");
+        QTest::newRow("date") << "2024-02-29" << QDate(2024, 2, 29);
+        QTest::newRow("with time") << "2024-01-31T10:11:12" << QDate(2024, 1, 31);
+        QTest::newRow("no such day") << "2023-02-29" << QDate();
+        QTest::newRow("month 13") << "2024-13-01" << QDate();
+        QTest::newRow("letters") << "20x4-01-01" << QDate();
+        QTest::newRow("short") << "2024-1-1" << QDate();
+        QTest::newRow("empty") << "" << QDate();
+    }
+    void parseIsoDate()
+    {
+        QFETCH(QString, text);
+        QFETCH(QDate, date);
+        QCOMPARE(ParseIsoDate(text), date);
+    }
+
+    void isValidDateText()
+    {
+        Dialogs::clearShown();
+        QVERIFY(IsValidDateText(QStringLiteral("05.03.2024")));
+        QVERIFY(Dialogs::shown().isEmpty());
+        QVERIFY(!IsValidDateText(QStringLiteral("31.02.2024")));
+        QCOMPARE(Dialogs::shown().size(), 1);
+        QCOMPARE(Dialogs::shown().first().text, QStringLiteral("Geçersiz Tarih!"));
+        QCOMPARE(Dialogs::shown().first().icon, QMessageBox::Critical);
+    }
+
+    void whereLists()
+    {
+        TWhereFields where;
+        QCOMPARE(AddWhereRecord(where, "M.CustomerId", "=", "STRING", "12"), 1);
+        QCOMPARE(AddWhereRecord(where, "TP.OperationDate", ">=", "STRING", WhereDateText(QDate(2024, 1, 2))), 2);
+        QCOMPARE(where.at(0).WhereFieldName, QStringLiteral("M.CustomerId"));
+        QCOMPARE(where.at(0).WhereCondition, QStringLiteral("="));
+        QCOMPARE(where.at(0).WhereFieldDataType, QStringLiteral("STRING"));
+        QCOMPARE(where.at(0).WhereFieldValue, QStringLiteral("12"));
+        QCOMPARE(where.at(1).WhereFieldValue, QStringLiteral("2024-01-02 00:00:00.000"));
+
+        QList<TWhereItem> items;
+        QCOMPARE(AddWhereItem(items, "eINV.CustomerName", " LIKE ", "STRING", "%A%"), 1);
+        QCOMPARE(items.at(0).WhereCondition, QStringLiteral(" LIKE "));
+    }
+
+    void buildDefinitionWhere()
+    {
+        const QList<TWhereItem> withParent = BuildDefinitionWhere(6, 3);
+        QCOMPARE(withParent.size(), 2);
+        QCOMPARE(withParent.at(0).WhereFieldName, QStringLiteral("RecordType"));
+        QCOMPARE(withParent.at(0).WhereFieldValue, QStringLiteral("6"));
+        QCOMPARE(withParent.at(1).WhereFieldName, QStringLiteral("SeniorOwner"));
+        QCOMPARE(withParent.at(1).WhereFieldValue, QStringLiteral("3"));
+        QCOMPARE(withParent.at(1).WhereFieldDataType, QStringLiteral("STRING"));
+
+        const QList<TWhereItem> alone = BuildDefinitionWhere(6, -1);
+        QCOMPARE(alone.size(), 1);
+        QCOMPARE(alone.at(0).WhereFieldValue, QStringLiteral("6"));
+    }
+
+    void currencyRateWithoutDateAsksNobody()
+    {
+        // A closed port: any call would throw.
+        protocolConfig().serviceUrl = QStringLiteral("http://127.0.0.1:1");
+        QCOMPARE(GetCurrencyRateValue(12, QDate(1899, 12, 30)), 0.0);
+        QCOMPARE(GetCurrencyRateValue(12, QDate()), 0.0);
+        QVERIFY_THROWS_EXCEPTION(std::exception, GetCurrencyRateValue(12, QDate(2024, 1, 2)));
+    }
+
+    void base64ZipToXml_accepts_data()
+    {
+        QTest::addColumn<bool>("deflate");
+        QTest::newRow("deflated") << true;
+        QTest::newRow("stored") << false;
+    }
+    void base64ZipToXml_accepts()
+    {
+        QFETCH(bool, deflate);
+        const QByteArray zip = makeZip({{"GIB2024000000001.xml", kInvoiceXml, deflate}, {"readme.txt", "x", deflate}});
+        const auto doc = Base64ZipToXml(base64(zip));
+        QVERIFY(doc);
+        QCOMPARE(QString::fromUtf8(doc->child("Invoice").child("Total").text().get()), QStringLiteral("1234.50"));
+    }
+
+    void base64ZipToXml_refuses_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("messagePart");
+        const QByteArray ratioBomb = "<a>" + QByteArray(2 * 1024 * 1024, 'x') + "</a>";
+        QTest::newRow("not base64") << "%%%" << "Base64";
+        QTest::newRow("not a zip") << base64("this is only plain text and no archive at all") << "ZIP";
+        QTest::newRow("parent path") << base64(makeZip({{"../../evil.xml", kInvoiceXml}})) << "dosya adı";
+        QTest::newRow("absolute path") << base64(makeZip({{"/etc/evil.xml", kInvoiceXml}})) << "dosya adı";
+        QTest::newRow("drive path") << base64(makeZip({{"C:\\evil.xml", kInvoiceXml}})) << "dosya adı";
+        QList<ZipEntrySpec> many;
+        for (int i = 0; i < 65; ++i)
+            many.append({"f" + QByteArray::number(i) + ".xml", kInvoiceXml});
+        QTest::newRow("too many entries") << base64(makeZip(many)) << "çok fazla";
+        QTest::newRow("too large in total") << base64(makeZip({{"a.xml", kInvoiceXml, true, 70ll * 1024 * 1024}}))
+                                            << "çok büyük";
+        QTest::newRow("compression ratio") << base64(makeZip({{"a.xml", ratioBomb}})) << "oran";
+        QTest::newRow("size understated") << base64(makeZip({{"a.xml", kInvoiceXml, true, 20}})) << "boyut";
+        QTest::newRow("doctype") << base64(makeZip({{"a.xml", "<?xml version=\"1.0\"?><!DOCTYPE a [<!ENTITY e \"x\">]><a>&e;</a>"}}))
+                                 << "DTD";
+        QTest::newRow("broken xml") << base64(makeZip({{"a.xml", "<a><b></a>"}})) << "XML";
+        QTest::newRow("utf-16") << base64(makeZip({{"a.xml", QByteArray("\xFF\xFE<\0a\0/\0>\0", 10)}})) << "UTF-8";
+        QByteArray corrupt = makeZip({{"a.xml", kInvoiceXml, false}});
+        corrupt[40] = char(corrupt[40] ^ 0x20); // inside the stored data
+        QTest::newRow("crc") << base64(corrupt) << "CRC";
+    }
+    void base64ZipToXml_refuses()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, messagePart);
+        try {
+            Base64ZipToXml(text);
+            QFAIL("accepted");
+        } catch (const SharedError &e) {
+            QVERIFY2(e.message().contains(messagePart), qPrintable(e.message()));
+        }
+    }
+
+    void bytesToFileAndBack()
+    {
+        QTemporaryDir dir;
+        QByteArray bytes;
+        for (int i = 0; i < 2500; ++i) // crosses the 1 KB blocks, includes zero bytes
+            bytes.append(char(i % 256));
+        const QString path = dir.filePath(QStringLiteral("data.bin"));
+        SaveBytesToFile("old content that is longer than nothing", path);
+        SaveBytesToFile(bytes, path);
+        QCOMPARE(LoadFileToBytes(path), bytes);
+        SaveBytesToFile({}, path);
+        QCOMPARE(LoadFileToBytes(path), QByteArray());
+
+        QVERIFY_THROWS_EXCEPTION(SharedError, LoadFileToBytes(dir.filePath(QStringLiteral("missing.bin"))));
+        QVERIFY_THROWS_EXCEPTION(SharedError, SaveBytesToFile(bytes, dir.filePath(QStringLiteral("no/such/dir/x.bin"))));
+    }
+
+    void newCompactGuid()
+    {
+        const QString a = NewCompactGuid();
+        const QString b = NewCompactGuid();
+        QCOMPARE(a.size(), 32);
+        QVERIFY(QRegularExpression(QStringLiteral("^[0-9A-F]{32}$")).match(a).hasMatch());
+        QVERIFY(a != b);
+    }
+
+    void base64ToBitmap()
+    {
+        QCOMPARE(LookupGlyph().size(), QSize(25, 23));
+        QVERIFY(Base64ToBitmap(QStringLiteral("bm90IGEgYml0bWFw")).isNull());
+        QVERIFY(Base64ToBitmap(QStringLiteral("***")).isNull());
+    }
+};
+
+QTEST_MAIN(TestSharedHelpers)
+#include "tst_helpers.moc"

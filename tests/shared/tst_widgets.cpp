@@ -1,0 +1,366 @@
+#include "AmountEdit.h"
+#include "BusyWindow.h"
+#include "ChoiceLists.h"
+#include "DateEditEx.h"
+#include "Dialogs.h"
+#include "ErrorReport.h"
+#include "FdbsTable.h"
+#include "Keyboard.h"
+#include "KeyboardState.h"
+#include "RecordComboBox.h"
+#include "RecordGrid.h"
+#include "StyleLookupButton.h"
+#include "UpperCaseEdit.h"
+#include "VelstorError.h"
+#include "VelstorRecords.h"
+
+#include <QListWidget>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QVBoxLayout>
+
+namespace {
+
+// keyClicks() knows only Latin-1; Turkish letters go in as key events with text.
+void typeText(QWidget *widget, const QString &text)
+{
+    for (const QChar ch : text)
+        QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+}
+
+} // namespace
+
+class TestSharedWidgets : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QLocale::setDefault(QLocale(QLocale::Turkish, QLocale::Turkey));
+        Dialogs::setTestMode(true);
+    }
+    void init() { Dialogs::clearShown(); }
+
+    void upperCaseEdit_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("dotted i") << QStringLiteral("istanbul") << QStringLiteral("İSTANBUL");
+        QTest::newRow("dotless ı") << QStringLiteral("ılık") << QStringLiteral("ILIK");
+        QTest::newRow("Turkish letters") << QStringLiteral("çiğdem öğüş") << QStringLiteral("ÇİĞDEM ÖĞÜŞ");
+        QTest::newRow("digits kept") << QStringLiteral("a1-b2") << QStringLiteral("A1-B2");
+    }
+    void upperCaseEdit()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        UpperCaseEdit edit;
+        typeText(&edit, typed);
+        QCOMPARE(edit.text(), shown);
+        QCOMPARE(edit.cursorPosition(), int(shown.size()));
+
+        UpperCaseEdit byProgram;
+        byProgram.setText(typed);
+        QCOMPARE(byProgram.text(), shown);
+    }
+
+    void upperCaseEditKeepsCursorInMiddle()
+    {
+        UpperCaseEdit edit;
+        edit.setText(QStringLiteral("ANKARA"));
+        edit.setCursorPosition(2);
+        QTest::keyClicks(&edit, QStringLiteral("i"));
+        QCOMPARE(edit.text(), QStringLiteral("ANİKARA"));
+        QCOMPARE(edit.cursorPosition(), 3);
+    }
+
+    void amountEditParse_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<double>("value");
+        QTest::addColumn<bool>("valid");
+        QTest::addColumn<QString>("formatted");
+        QTest::newRow("grouped") << "1.234,56" << 1234.56 << true << "1.234,56";
+        QTest::newRow("plain") << "1234,5" << 1234.5 << true << "1.234,50";
+        QTest::newRow("integer") << "1234567" << 1234567.0 << true << "1.234.567,00";
+        QTest::newRow("dot as decimal is no number") << "12.34" << 0.0 << false << "12.34";
+        QTest::newRow("two commas") << "1,2,3" << 0.0 << false << "1,2,3";
+        QTest::newRow("empty") << "" << 0.0 << true << "";
+        QTest::newRow("negative refused") << "-5,00" << 0.0 << false << "-5,00";
+    }
+    void amountEditParse()
+    {
+        QFETCH(QString, text);
+        QFETCH(double, value);
+        QFETCH(bool, valid);
+        QFETCH(QString, formatted);
+        QWidget window;
+        auto *edit = new AmountEdit(&window);
+        auto *other = new QLineEdit(&window);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        edit->setFocus();
+        edit->setText(text);
+        QCOMPARE(edit->value(), value);
+        QCOMPARE(edit->hasValidValue(), valid);
+        other->setFocus(); // leaving the edit formats it; text that is no number stays
+        QTRY_COMPARE(edit->text(), formatted);
+    }
+
+    void amountEditFormats()
+    {
+        AmountEdit rate;
+        rate.setDecimals(4);
+        rate.setValue(36.12345);
+        QCOMPARE(rate.text(), QStringLiteral("36,1235"));
+        QCOMPARE(rate.value(), 36.1235);
+
+        AmountEdit credit;
+        credit.setAllowNegative(true);
+        credit.setValue(-1234.5);
+        QCOMPARE(credit.text(), QStringLiteral("-1.234,50"));
+        QCOMPARE(credit.value(), -1234.5);
+
+        NumberEdit count;
+        count.setValue(12345);
+        QCOMPARE(count.text(), QStringLiteral("12345"));
+        QCOMPARE(count.value(), 12345.0);
+    }
+
+    void dateEditCanBeEmpty()
+    {
+        DateEditEx edit;
+        QVERIFY(edit.isEmpty());
+        QCOMPARE(edit.date(), QDate());
+        QCOMPARE(edit.property("date").toDate(), QDate()); // what the by-name mapping reads
+        QVERIFY(edit.text().trimmed().isEmpty());
+
+        edit.setDate(QDate(2024, 3, 5));
+        QCOMPARE(edit.date(), QDate(2024, 3, 5));
+        QCOMPARE(edit.text(), QStringLiteral("05.03.2024"));
+
+        edit.setDate(QDate(1899, 12, 30)); // the zero date is no date
+        QVERIFY(edit.isEmpty());
+        edit.setProperty("date", QDate(2023, 1, 2));
+        QCOMPARE(edit.date(), QDate(2023, 1, 2));
+        edit.clear();
+        QVERIFY(edit.isEmpty());
+    }
+
+    void gridColumnsAndMasks()
+    {
+        RecordGrid grid;
+        int n = 0;
+        n = grid.addXGridColumn(n, GridColumnKind::Text, QString(), false, 50);
+        n = grid.addXGridColumn(n, GridColumnKind::Text, QStringLiteral("Firma Adı"), true, 200);
+        n = grid.addXGridColumn(n, GridColumnKind::Number, QStringLiteral("Tutar"), true, 100, QStringLiteral("#,##0.00"));
+        n = grid.addXGridColumn(n, GridColumnKind::Number, QStringLiteral("Döviz Kuru"), true, 100, QStringLiteral("#,##0.0000"));
+        n = grid.addXGridColumn(n, GridColumnKind::Date, QStringLiteral("Fatura Tarihi"), true, 100);
+        n = grid.addXGridColumn(n, GridColumnKind::Number, QStringLiteral("Adet"), true, 100);
+        n = grid.addXGridColumn(n, GridColumnKind::Flag, QStringLiteral("Seç"), true, 30);
+        QCOMPARE(n, 7);
+        QCOMPARE(grid.columnCount(), 7);
+        QVERIFY(grid.isColumnHidden(0));
+        QVERIFY(!grid.isColumnHidden(1));
+        QCOMPARE(grid.columnWidth(1), 200);
+        QCOMPARE(grid.columnCaption(2), QStringLiteral("Tutar"));
+
+        grid.addRow({17, QStringLiteral("ACME"), 1234567.891, 36.5, QDate(2024, 3, 5), 42, false});
+        grid.addRow({18, QStringLiteral("B"), -0.004, 0.0, QDate(1899, 12, 30), 7, true});
+        QCOMPARE(grid.cellText(2, 0), QStringLiteral("1.234.567,89"));
+        QCOMPARE(grid.cellText(3, 0), QStringLiteral("36,5000"));
+        QCOMPARE(grid.cellText(4, 0), QStringLiteral("5.03.2024"));
+        QCOMPARE(grid.cellText(5, 0), QStringLiteral("42"));
+        QCOMPARE(grid.cellText(2, 1), QStringLiteral("0,00"));
+        QCOMPARE(grid.cellText(4, 1), QString());
+        QCOMPARE(grid.cell(0, 1).toInt(), 18); // the hidden key is still readable
+
+        QSignalSpy toggled(&grid, &RecordGrid::flagToggled);
+        QVERIFY(grid.model()->setData(grid.model()->index(0, 6), Qt::Checked, Qt::CheckStateRole));
+        QCOMPARE(toggled.size(), 1);
+        QCOMPARE(grid.cell(6, 0).toBool(), true);
+    }
+
+    void gridRowsFromRecords()
+    {
+        RecordGrid grid;
+        int n = 0;
+        n = grid.addXGridColumn(n, GridColumnKind::Text, QString(), false, 50);
+        n = grid.addXGridColumn(n, GridColumnKind::Text, QStringLiteral("Firma Adı"), true, 200);
+        n = grid.addXGridColumn(n, GridColumnKind::Number, QStringLiteral("Vatoff (%)"), true, 100, QStringLiteral("#,##0.0000"));
+        TCustomer customer;
+        customer.FirmaId = 5;
+        customer.FirmaAdi = QStringLiteral("ÖRNEK A.Ş.");
+        customer.VatoffKomisyonOrani = 1.25;
+        grid.addRecordRow(customer, {QStringLiteral("FirmaId"), QStringLiteral("FirmaAdi"), QStringLiteral("VatoffKomisyonOrani")});
+        QCOMPARE(grid.cell(0, 0).toInt(), 5);
+        QCOMPARE(grid.cellText(1, 0), QStringLiteral("ÖRNEK A.Ş."));
+        QCOMPARE(grid.cellText(2, 0), QStringLiteral("1,2500"));
+    }
+
+    void gridShowsMemTable()
+    {
+        TMemTableData data;
+        data.columns = {{QStringLiteral("Fatura No"), FdbsFieldType::WideString, 20},
+                        {QStringLiteral("Tutar"), FdbsFieldType::Double, 0}};
+        data.rows = {{QStringLiteral("A1"), 1500.5}, {QStringLiteral("A2"), 2.0}};
+        TMemTable table;
+        table.loadData(data);
+        RecordGrid grid;
+        grid.showMemTable(&table);
+        grid.setColumnFormat(1, GridColumnKind::Number, QStringLiteral("#,##0.00"));
+        QCOMPARE(grid.rowCount(), 2);
+        QCOMPARE(grid.cellText(0, 1), QStringLiteral("A2"));
+        QCOMPARE(grid.cellText(1, 0), QStringLiteral("1.500,50"));
+    }
+
+    void dialogsSeam()
+    {
+        Dialogs::queueAnswer(QMessageBox::Yes);
+        QCOMPARE(Dialogs::question(nullptr, QStringLiteral("Dikkat!!!"), QStringLiteral("Kayıt silinsin mi?")),
+                 QMessageBox::Yes);
+        // Nothing queued: the safe answer.
+        QCOMPARE(Dialogs::question(nullptr, QStringLiteral("Dikkat!!!"), QStringLiteral("Kayıt silinsin mi?")),
+                 QMessageBox::No);
+        Dialogs::warning(nullptr, QStringLiteral("Dikkat!!!"), QStringLiteral("Alan boş olamaz: Firma Adı"));
+        Dialogs::information(nullptr, QStringLiteral("Bilgi"), QStringLiteral("Kayıt edildi"));
+        const QList<Dialogs::Shown> shown = Dialogs::shown();
+        QCOMPARE(shown.size(), 4);
+        QCOMPARE(shown.at(0).icon, QMessageBox::Question);
+        QCOMPARE(shown.at(2).icon, QMessageBox::Warning);
+        QCOMPARE(shown.at(2).text, QStringLiteral("Alan boş olamaz: Firma Adı"));
+        QCOMPARE(shown.at(3).title, QStringLiteral("Bilgi"));
+
+        Dialogs::queueFileName(QStringLiteral("/tmp/liste.xlsx"));
+        QCOMPARE(Dialogs::getSaveFileName(nullptr, QStringLiteral("Kaydet")), QStringLiteral("/tmp/liste.xlsx"));
+        QCOMPARE(Dialogs::getOpenFileName(nullptr, QStringLiteral("Aç")), QString()); // cancelled
+        QCOMPARE(Dialogs::fileDialogCaptions(), QStringList({QStringLiteral("Kaydet"), QStringLiteral("Aç")}));
+    }
+
+    void uncaughtErrorKeepsWindowAndData()
+    {
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *edit = new QLineEdit(&window);
+        auto *button = new QPushButton(QStringLiteral("Kaydet - F2"), &window);
+        layout->addWidget(edit);
+        layout->addWidget(button);
+        connect(button, &QPushButton::clicked, &window, [] {
+            throw VelstorError(VelstorError::Kind::Transport, QStringLiteral("Sunucuya bağlanılamadı."));
+        });
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTest::keyClicks(edit, QStringLiteral("YAZILAN"));
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+
+        QTest::mouseClick(button, Qt::LeftButton);
+
+        QCOMPARE(Dialogs::shown().size(), 1);
+        QCOMPARE(Dialogs::shown().first().title, QStringLiteral("Hata!!!"));
+        QCOMPARE(Dialogs::shown().first().text, QStringLiteral("Sunucuya bağlanılamadı."));
+        QCOMPARE(Dialogs::shown().first().icon, QMessageBox::Critical);
+        QVERIFY(window.isVisible());
+        QCOMPARE(edit->text(), QStringLiteral("YAZILAN"));
+        QVERIFY(!QApplication::overrideCursor());
+
+        // The window still works after the failure.
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(Dialogs::shown().size(), 2);
+    }
+
+    void choiceListSelection()
+    {
+        RecordComboBox combo;
+        combo.addItem(QStringLiteral("(seçiniz)")); // no record: skipped
+        TDefinition usd;
+        usd.xID = 12;
+        usd.xCode = QStringLiteral("840");
+        usd.xName = QStringLiteral("USD");
+        TDefinition eur;
+        eur.xID = 13;
+        eur.xCode = QStringLiteral("EUR"); // not a number: never matches by code
+        eur.xName = QStringLiteral("EUR");
+        combo.addRecord(usd.xName, usd);
+        combo.addRecord(eur.xName, eur);
+
+        QCOMPARE(SelectDefinitionById(&combo, 13), 0);
+        QCOMPARE(combo.currentIndex(), 2);
+        QCOMPARE(SelectDefinitionByCode(&combo, 840), 0);
+        QCOMPARE(combo.currentIndex(), 1);
+        QCOMPARE(SelectDefinitionById(&combo, 99), -1);
+        QCOMPARE(combo.currentIndex(), 1); // unchanged
+        QCOMPARE(SelectDefinitionByCode(&combo, 0), -1);
+        QCOMPARE(combo.currentRecordAs<TDefinition>().xID, 12);
+        QVERIFY(combo.selectByKey(13));
+        QCOMPARE(combo.currentIndex(), 2);
+
+        QListWidget checkList;
+        TCustomerShopRecord shop;
+        shop.ShopId = 7;
+        shop.ShopName = QStringLiteral("MERKEZ");
+        auto *item = new QListWidgetItem(shop.ShopName, &checkList);
+        item->setData(Qt::UserRole, QVariant::fromValue(shop));
+        TUserGroupType type;
+        type.GroupName = QStringLiteral("Firma Yöneticisi");
+        type.GroupType = 2;
+        auto *typeItem = new QListWidgetItem(type.GroupName, &checkList);
+        typeItem->setData(Qt::UserRole, QVariant::fromValue(type));
+        QCOMPARE(SelectItemByKey(&checkList, 7), 0);
+        QCOMPARE(checkList.currentRow(), 0);
+        QCOMPARE(SelectGroupType(&checkList, 2), 0);
+        QCOMPARE(checkList.currentRow(), 1);
+        QCOMPARE(SelectGroupType(&checkList, 5), -1);
+
+        ClearListWithObjects(&combo);
+        ClearListWithObjects(&checkList);
+        QCOMPARE(combo.count(), 0);
+        QCOMPARE(checkList.count(), 0);
+    }
+
+    void busyWindow()
+    {
+        ShowBusyWindow(true);
+        TLoadingForm *form = TLoadingForm::existing();
+        QVERIFY(form);
+        QVERIFY(form->isVisible());
+        QCOMPARE(form->text(), QStringLiteral("İşlem gerçekleştiriliyor..."));
+        QCOMPARE(form->size(), QSize(421, 64));
+        SetBusyText(QStringLiteral("Sayfa 2 aktarılıyor..."));
+        QCOMPARE(form->text(), QStringLiteral("Sayfa 2 aktarılıyor..."));
+        ShowBusyWindow(false);
+        QVERIFY(!form->isVisible());
+        QCOMPARE(TLoadingForm::instance(), form); // one for the run
+    }
+
+    void lookupButton()
+    {
+        QPushButton button;
+        StyleLookupButton(&button);
+        QCOMPARE(button.size(), QSize(31, 22));
+        QCOMPARE(button.cursor().shape(), Qt::PointingHandCursor);
+        QVERIFY(!button.icon().isNull());
+    }
+
+    // Runs only on X11 (QT_QPA_PLATFORM=xcb under Xvfb); elsewhere there is no keyboard state to switch.
+    void capsLockOnX11()
+    {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            QSKIP("Caps Lock is switched only on X11");
+        QVERIFY(KeyboardState::capsLock().has_value());
+        SetCapsLock(true);
+        QTRY_COMPARE(KeyboardState::capsLock(), std::optional<bool>(true));
+        SetCapsLock(false);
+        QTRY_COMPARE(KeyboardState::capsLock(), std::optional<bool>(false));
+    }
+};
+
+int main(int argc, char **argv)
+{
+    QeltApplication app(argc, argv);
+    TestSharedWidgets test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_widgets.moc"
