@@ -1,0 +1,723 @@
+#include "MasterDataHandlers.h"
+
+#include "FdbsTable.h"
+#include "RestClient.h"
+#include "store/ListTypes.h"
+#include "store/Store.h"
+
+#include <QJsonDocument>
+#include <QMutex>
+#include <QSqlRecord>
+
+namespace {
+
+constexpr int kMenuCustomers = 24;
+constexpr int kMenuShops = 25;
+constexpr int kMenuOFTProducts = 13;
+constexpr int kMenuVatoffProducts = 14;
+constexpr int kMenuCurrencies = 31;
+constexpr int kMenuAgencySafes = 43;
+constexpr int kRefused = -1;
+constexpr int kDuplicate = 100;
+
+QMutex &dataSetMutex()
+{
+    static QMutex mutex;
+    return mutex;
+}
+
+QHash<int, DataSetHandler> &dataSetHandlers()
+{
+    static QHash<int, DataSetHandler> handlers;
+    return handlers;
+}
+
+// The right an operation word needs; 0 for a word that is not one.
+char rightOf(const QString &operation)
+{
+    const QString op = operation.trimmed().toUpper();
+    if (op == QLatin1String("S"))
+        return 'A';
+    if (op == QLatin1String("U"))
+        return 'U';
+    if (op == QLatin1String("D"))
+        return 'D';
+    return 0;
+}
+
+// Company of a caller tied to one company (types 2 and 3); -1 otherwise.
+int ownCompany(const RequestContext &ctx)
+{
+    return ctx.caller.userType == 2 || ctx.caller.userType == 3 ? ctx.caller.customerId : -1;
+}
+
+void requireCompany(const RequestContext &ctx, int customerId)
+{
+    const int own = ownCompany(ctx);
+    if (own != -1 && own != customerId)
+        throw ServiceFault(QStringLiteral("Bu firmanın kayıtlarına erişim yetkiniz yok!"));
+}
+
+QList<ListCondition> companyScope(const RequestContext &ctx, const QString &column)
+{
+    const int own = ownCompany(ctx);
+    if (own == -1)
+        return {};
+    return {{column + QStringLiteral(" = ?"), {own}}};
+}
+
+bool exists(QSqlDatabase db, const QString &sql, const QVariantList &values)
+{
+    QSqlQuery q = runQuery(db, sql, values);
+    return q.next();
+}
+
+int toInt(const QVariant &value) { return value.toInt(); }
+
+// --- customers -------------------------------------------------------------
+
+TCustomer customerFromRow(const QSqlRecord &r)
+{
+    TCustomer c;
+    c.FirmaId = toInt(r.value(QStringLiteral("CustomerId")));
+    c.FirmaKodu = r.value(QStringLiteral("CustomerCode")).toString();
+    c.FirmaAdi = r.value(QStringLiteral("CustomerName")).toString();
+    c.VergiDairesi = r.value(QStringLiteral("TaxOffice")).toString();
+    c.VergiDairesiNo = r.value(QStringLiteral("TaxNumber")).toString();
+    c.Adres = r.value(QStringLiteral("Address")).toString();
+    c.SehirId = toInt(r.value(QStringLiteral("CityId")));
+    c.UlkeId = toInt(r.value(QStringLiteral("CountryId")));
+    c.Telefon = r.value(QStringLiteral("Telephone")).toString();
+    c.Gsm = r.value(QStringLiteral("Gsm")).toString();
+    c.Faks = r.value(QStringLiteral("Fax")).toString();
+    c.EMail = r.value(QStringLiteral("EMail")).toString();
+    c.CariHesapKodu = r.value(QStringLiteral("AccountCode")).toString();
+    c.OFTHesapKodu = r.value(QStringLiteral("OFTAccountCode")).toString();
+    c.VatoffHesapKodu = r.value(QStringLiteral("VatoffAccountCode")).toString();
+    c.TaxfreeHesapKodu = r.value(QStringLiteral("TaxfreeAccountCode")).toString();
+    c.MusteriTemsilciId = toInt(r.value(QStringLiteral("CustomerAssistantId")));
+    c.MuhasebeciId = toInt(r.value(QStringLiteral("AccountantId")));
+    c.TaxfreeIadeMetodu = toInt(r.value(QStringLiteral("TaxfreeReturnMethod")));
+    c.TaxfreeIadeTablosuId = toInt(r.value(QStringLiteral("TaxfreeReturnTableId")));
+    c.TaxfreeTuristIadeOrani10 = r.value(QStringLiteral("TaxfreeTouristRate10")).toDouble();
+    c.TaxfreeTuristIadeOrani20 = r.value(QStringLiteral("TaxfreeTouristRate20")).toDouble();
+    c.TaxfreeFirmaIadeOrani10 = r.value(QStringLiteral("TaxfreeCompanyRate10")).toDouble();
+    c.TaxfreeFirmaIadeOrani20 = r.value(QStringLiteral("TaxfreeCompanyRate20")).toDouble();
+    c.VatoffKomisyonOrani = r.value(QStringLiteral("VatoffCommissionRate")).toDouble();
+    c.OFTKomisyonOrani = r.value(QStringLiteral("OFTCommissionRate")).toDouble();
+    c.OFTKomisyonTipi = toInt(r.value(QStringLiteral("OFTCommissionType")));
+    c.IhracatKomisyonOrani = r.value(QStringLiteral("ExportCommissionRate")).toDouble();
+    c.IhracatKomisyonTipi = toInt(r.value(QStringLiteral("ExportCommissionType")));
+    c.MusteriOft = toInt(r.value(QStringLiteral("IsOFTCustomer")));
+    c.MusteriGcb = toInt(r.value(QStringLiteral("IsGcbCustomer")));
+    c.MusteriVatoff = toInt(r.value(QStringLiteral("IsVatoffCustomer")));
+    c.MusteriTaxfree = toInt(r.value(QStringLiteral("IsTaxfreeCustomer")));
+    return c;
+}
+
+const QStringList &customerColumns()
+{
+    static const QStringList columns = {
+        QStringLiteral("CustomerCode"), QStringLiteral("CustomerName"), QStringLiteral("TaxOffice"), QStringLiteral("TaxNumber"),
+        QStringLiteral("Address"), QStringLiteral("CityId"), QStringLiteral("CountryId"), QStringLiteral("Telephone"),
+        QStringLiteral("Gsm"), QStringLiteral("Fax"), QStringLiteral("EMail"), QStringLiteral("AccountCode"),
+        QStringLiteral("OFTAccountCode"), QStringLiteral("VatoffAccountCode"), QStringLiteral("TaxfreeAccountCode"),
+        QStringLiteral("CustomerAssistantId"), QStringLiteral("AccountantId"), QStringLiteral("TaxfreeReturnMethod"),
+        QStringLiteral("TaxfreeReturnTableId"), QStringLiteral("TaxfreeTouristRate10"), QStringLiteral("TaxfreeTouristRate20"),
+        QStringLiteral("TaxfreeCompanyRate10"), QStringLiteral("TaxfreeCompanyRate20"), QStringLiteral("VatoffCommissionRate"),
+        QStringLiteral("OFTCommissionRate"), QStringLiteral("OFTCommissionType"), QStringLiteral("ExportCommissionRate"),
+        QStringLiteral("ExportCommissionType"), QStringLiteral("IsOFTCustomer"), QStringLiteral("IsGcbCustomer"),
+        QStringLiteral("IsVatoffCustomer"), QStringLiteral("IsTaxfreeCustomer")};
+    return columns;
+}
+
+QVariantList customerValues(const TCustomer &c)
+{
+    return {c.FirmaKodu.trimmed(), c.FirmaAdi.trimmed(), c.VergiDairesi, c.VergiDairesiNo, c.Adres, c.SehirId, c.UlkeId,
+            c.Telefon, c.Gsm, c.Faks, c.EMail, c.CariHesapKodu, c.OFTHesapKodu, c.VatoffHesapKodu, c.TaxfreeHesapKodu,
+            c.MusteriTemsilciId, c.MuhasebeciId, c.TaxfreeIadeMetodu, c.TaxfreeIadeTablosuId, c.TaxfreeTuristIadeOrani10,
+            c.TaxfreeTuristIadeOrani20, c.TaxfreeFirmaIadeOrani10, c.TaxfreeFirmaIadeOrani20, c.VatoffKomisyonOrani,
+            c.OFTKomisyonOrani, c.OFTKomisyonTipi, c.IhracatKomisyonOrani, c.IhracatKomisyonTipi, c.MusteriOft,
+            c.MusteriGcb, c.MusteriVatoff, c.MusteriTaxfree};
+}
+
+QVariant getCustomer(RequestContext &ctx, const QVariantList &args)
+{
+    const int id = args.value(1).toString().trimmed().toInt();
+    requireCompany(ctx, id);
+    QSqlQuery q = runQuery(ctx.db, QStringLiteral("SELECT * FROM dbo.CUSTOMERS WHERE CustomerId = ? AND RecStat = 1"), {id});
+    return QVariant::fromValue(q.next() ? customerFromRow(q.record()) : TCustomer{});
+}
+
+QVariant setCustomer(RequestContext &ctx, const QVariantList &args)
+{
+    const TCustomer c = args.value(1).value<TCustomer>();
+    const char right = rightOf(args.value(2).toString());
+    if (!right || !ctx.hasRight(kMenuCustomers, right))
+        return kRefused;
+    // A company-bound user may only change its own company.
+    if (ownCompany(ctx) != -1 && (right != 'U' || c.FirmaId != ownCompany(ctx)))
+        return kRefused;
+    StoreTransaction transaction(ctx.db);
+    if (right == 'D') {
+        runQuery(ctx.db, QStringLiteral("UPDATE dbo.CUSTOMERS SET RecStat = 2, UpdatedBy = ?, UpdateDate = ? WHERE CustomerId = ? AND RecStat = 1"),
+                 {ctx.caller.userId, Store::nowText(), c.FirmaId});
+    } else {
+        if (c.FirmaKodu.trimmed().isEmpty() || c.FirmaAdi.trimmed().isEmpty())
+            return kRefused;
+        if (exists(ctx.db, QStringLiteral("SELECT 1 FROM dbo.CUSTOMERS WHERE CustomerCode = ? AND RecStat = 1 AND CustomerId <> ?"),
+                   {c.FirmaKodu.trimmed(), right == 'U' ? c.FirmaId : -1}))
+            return kDuplicate;
+        QVariantList values = customerValues(c);
+        if (right == 'A') {
+            QStringList marks(customerColumns().size() + 2, QStringLiteral("?"));
+            values << ctx.caller.userId << Store::nowText();
+            runQuery(ctx.db,
+                     QStringLiteral("INSERT INTO dbo.CUSTOMERS (%1, CreatedBy, CreateDate) VALUES (%2)")
+                         .arg(customerColumns().join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
+                     values);
+        } else {
+            if (!exists(ctx.db, QStringLiteral("SELECT 1 FROM dbo.CUSTOMERS WHERE CustomerId = ? AND RecStat = 1"), {c.FirmaId}))
+                return kRefused;
+            values << ctx.caller.userId << Store::nowText() << c.FirmaId;
+            runQuery(ctx.db,
+                     QStringLiteral("UPDATE dbo.CUSTOMERS SET %1 = ?, UpdatedBy = ?, UpdateDate = ? WHERE CustomerId = ?")
+                         .arg(customerColumns().join(QStringLiteral(" = ?, "))),
+                     values);
+        }
+    }
+    transaction.commit();
+    return 0;
+}
+
+QVariant listCustomer(RequestContext &ctx, const QVariantList &args)
+{
+    TDatasetCustomers result;
+    for (const QSqlRecord &row : ListEngine::run(ctx.db, masterListDefinition(0), args.value(1).value<TListSearchParams>(),
+                                                 companyScope(ctx, QStringLiteral("C.CustomerId"))))
+        result.append(customerFromRow(row));
+    return QVariant::fromValue(result);
+}
+
+// --- shops -----------------------------------------------------------------
+
+TCustomerShopRecord shopFromRow(const QSqlRecord &r)
+{
+    TCustomerShopRecord s;
+    s.ShopId = toInt(r.value(QStringLiteral("ShopId")));
+    s.CustomerId = toInt(r.value(QStringLiteral("CustomerId")));
+    s.CustomerName = r.value(QStringLiteral("CustomerName")).toString();
+    s.ShopCode = r.value(QStringLiteral("ShopCode")).toString();
+    s.ShopName = r.value(QStringLiteral("ShopName")).toString();
+    return s;
+}
+
+QVariant getCustomerShop(RequestContext &ctx, const QVariantList &args)
+{
+    QSqlQuery q = runQuery(ctx.db,
+                           QStringLiteral("SELECT S.*, C.CustomerName FROM dbo.CUSTOMER_SHOPS S JOIN dbo.CUSTOMERS C ON C.CustomerId = S.CustomerId "
+                                          "WHERE S.ShopId = ? AND S.RecStat = 1"),
+                           {args.value(1).toString().trimmed().toInt()});
+    if (!q.next())
+        return QVariant::fromValue(TCustomerShopRecord{});
+    const TCustomerShopRecord shop = shopFromRow(q.record());
+    requireCompany(ctx, shop.CustomerId);
+    return QVariant::fromValue(shop);
+}
+
+QVariant setCustomerShop(RequestContext &ctx, const QVariantList &args)
+{
+    const TCustomerShopRecord s = args.value(1).value<TCustomerShopRecord>();
+    const char right = rightOf(args.value(2).toString());
+    if (!right || !ctx.hasRight(kMenuShops, right))
+        return kRefused;
+    const int own = ownCompany(ctx);
+    StoreTransaction transaction(ctx.db);
+    if (right != 'A') {
+        QSqlQuery q = runQuery(ctx.db, QStringLiteral("SELECT CustomerId FROM dbo.CUSTOMER_SHOPS WHERE ShopId = ? AND RecStat = 1"), {s.ShopId});
+        if (!q.next() || (own != -1 && q.value(0).toInt() != own))
+            return kRefused;
+    }
+    if (right == 'D') {
+        runQuery(ctx.db, QStringLiteral("UPDATE dbo.CUSTOMER_SHOPS SET RecStat = 2 WHERE ShopId = ?"), {s.ShopId});
+    } else {
+        if (s.ShopName.trimmed().isEmpty() || s.ShopCode.trimmed().size() > 3 || (own != -1 && s.CustomerId != own)
+            || !exists(ctx.db, QStringLiteral("SELECT 1 FROM dbo.CUSTOMERS WHERE CustomerId = ? AND RecStat = 1"), {s.CustomerId}))
+            return kRefused;
+        if (right == 'A')
+            runQuery(ctx.db,
+                     QStringLiteral("INSERT INTO dbo.CUSTOMER_SHOPS (CustomerId, ShopCode, ShopName, CreatedBy, CreateDate) VALUES (?, ?, ?, ?, ?)"),
+                     {s.CustomerId, s.ShopCode.trimmed(), s.ShopName.trimmed(), ctx.caller.userId, Store::nowText()});
+        else
+            runQuery(ctx.db, QStringLiteral("UPDATE dbo.CUSTOMER_SHOPS SET CustomerId = ?, ShopCode = ?, ShopName = ? WHERE ShopId = ?"),
+                     {s.CustomerId, s.ShopCode.trimmed(), s.ShopName.trimmed(), s.ShopId});
+    }
+    transaction.commit();
+    return 0;
+}
+
+QVariant listCustomerShop(RequestContext &ctx, const QVariantList &args)
+{
+    QList<ListCondition> extra = companyScope(ctx, QStringLiteral("S.CustomerId"));
+    const QString customer = args.value(1).toString().trimmed();
+    if (!customer.isEmpty()) {
+        bool ok = false;
+        const int id = customer.toInt(&ok);
+        if (!ok)
+            throw ServiceFault(QStringLiteral("Geçersiz firma numarası: %1").arg(customer));
+        extra.append({QStringLiteral("S.CustomerId = ?"), {id}});
+    }
+    TDatasetCustomerShops result;
+    for (const QSqlRecord &row : ListEngine::run(ctx.db, masterListDefinition(9), args.value(2).value<TListSearchParams>(), extra))
+        result.append(shopFromRow(row));
+    return QVariant::fromValue(result);
+}
+
+// --- currencies --------------------------------------------------------------
+
+QVariant getCurrencyRate(RequestContext &ctx, const QVariantList &args)
+{
+    const int currency = args.value(1).toInt();
+    const QDate date = args.value(2).toDate();
+    TCurrencyRate rate;
+    if (!date.isValid())
+        return QVariant::fromValue(rate);
+    QSqlQuery q = runQuery(ctx.db,
+                           QStringLiteral("SELECT R.RateId, R.CurrencyId, D.Code, D.Name, R.RateDate, R.RateTime, R.CurrencyRate "
+                                          "FROM dbo.CURRENCY_RATES R JOIN dbo.DEFINITIONS D ON D.DefinitionId = R.CurrencyId "
+                                          "WHERE R.CurrencyId = ? AND substr(R.RateDate, 1, 10) = ?"),
+                           {currency, Store::dateText(date)});
+    if (q.next()) {
+        rate.RateId = q.value(0).toInt();
+        rate.CurrencyId = q.value(1).toInt();
+        rate.CurrencyCode = q.value(2).toString();
+        rate.CurrencyName = q.value(3).toString();
+        rate.CurrencyRateDate = Store::dateFromText(q.value(4).toString());
+        rate.CurrencyRateTime = QTime::fromString(q.value(5).toString(), QStringLiteral("hh:mm:ss"));
+        rate.CurrencyRate = q.value(6).toDouble();
+    }
+    return QVariant::fromValue(rate);
+}
+
+QVariant setCurrencyRate(RequestContext &ctx, const QVariantList &args)
+{
+    const TCurrencyRate r = args.value(1).value<TCurrencyRate>();
+    const char right = rightOf(args.value(2).toString());
+    if (!right || !ctx.hasRight(kMenuCurrencies, right))
+        return kRefused;
+    StoreTransaction transaction(ctx.db);
+    if (right == 'D') {
+        runQuery(ctx.db, QStringLiteral("DELETE FROM dbo.CURRENCY_RATES WHERE RateId = ?"), {r.RateId});
+    } else {
+        if (!r.CurrencyRateDate.isValid() || r.CurrencyRate <= 0
+            || !exists(ctx.db, QStringLiteral("SELECT 1 FROM dbo.DEFINITIONS WHERE DefinitionId = ? AND RecordType = 7 AND RecStat = 1"),
+                       {r.CurrencyId}))
+            return kRefused;
+        const QString day = Store::dateText(r.CurrencyRateDate) + QStringLiteral(" 00:00:00.000");
+        if (exists(ctx.db, QStringLiteral("SELECT 1 FROM dbo.CURRENCY_RATES WHERE CurrencyId = ? AND RateDate = ? AND RateId <> ?"),
+                   {r.CurrencyId, day, right == 'U' ? r.RateId : -1}))
+            return kDuplicate;
+        const QString time = r.CurrencyRateTime.isValid() ? r.CurrencyRateTime.toString(QStringLiteral("hh:mm:ss")) : QStringLiteral("00:00:00");
+        if (right == 'A')
+            runQuery(ctx.db, QStringLiteral("INSERT INTO dbo.CURRENCY_RATES (CurrencyId, RateDate, RateTime, CurrencyRate) VALUES (?, ?, ?, ?)"),
+                     {r.CurrencyId, day, time, r.CurrencyRate});
+        else
+            runQuery(ctx.db, QStringLiteral("UPDATE dbo.CURRENCY_RATES SET CurrencyId = ?, RateDate = ?, RateTime = ?, CurrencyRate = ? WHERE RateId = ?"),
+                     {r.CurrencyId, day, time, r.CurrencyRate, r.RateId});
+    }
+    transaction.commit();
+    return 0;
+}
+
+QVariant getCurrencyId(RequestContext &ctx, const QVariantList &args)
+{
+    QSqlQuery q = runQuery(ctx.db, QStringLiteral("SELECT DefinitionId FROM dbo.DEFINITIONS WHERE RecordType = 7 AND RecStat = 1 AND Code = ?"),
+                           {args.value(1).toString().trimmed()});
+    return q.next() ? q.value(0).toInt() : -1;
+}
+
+// --- definitions -------------------------------------------------------------
+
+int definitionKind(const QVariant &value)
+{
+    bool ok = false;
+    const int kind = value.toInt(&ok);
+    if (!ok || kind < 0 || kind > 25)
+        throw ServiceFault(QStringLiteral("Geçersiz tanım türü"));
+    return kind;
+}
+
+QVariant setDefinition(RequestContext &ctx, const QVariantList &args)
+{
+    const int kind = definitionKind(args.value(1));
+    const TDefinition d = args.value(2).value<TDefinition>();
+    const char right = rightOf(args.value(3).toString());
+    if (!right || !ctx.hasRight(definitionMenuId(kind), right))
+        return kRefused;
+    StoreTransaction transaction(ctx.db);
+    if (right != 'A' && !exists(ctx.db, QStringLiteral("SELECT 1 FROM dbo.DEFINITIONS WHERE DefinitionId = ? AND RecordType = ? AND RecStat = 1"),
+                                {d.xID, kind}))
+        return kRefused;
+    if (right == 'D') {
+        runQuery(ctx.db, QStringLiteral("UPDATE dbo.DEFINITIONS SET RecStat = 2, UpdatedBy = ?, UpdateDate = ? WHERE DefinitionId = ?"),
+                 {ctx.caller.userId, Store::nowText(), d.xID});
+    } else {
+        const QString code = d.xCode.trimmed();
+        if (code.isEmpty() || d.xName.trimmed().isEmpty())
+            return kRefused;
+        if (exists(ctx.db, QStringLiteral("SELECT 1 FROM dbo.DEFINITIONS WHERE RecordType = ? AND Code = ? AND RecStat = 1 AND DefinitionId <> ?"),
+                   {kind, code, right == 'U' ? d.xID : -1}))
+            return kDuplicate;
+        const int owner = d.Owner > 0 ? d.Owner : 0;
+        const QVariantList values{code, d.xName.trimmed(), d.x1, d.x2, d.x3, d.x4, d.x5, owner, d.Commentary, ctx.caller.userId,
+                                  Store::nowText()};
+        if (right == 'A')
+            runQuery(ctx.db,
+                     QStringLiteral("INSERT INTO dbo.DEFINITIONS (Code, Name, X1, X2, X3, X4, X5, SeniorOwner, Commentary, CreatedBy, "
+                                    "CreateDate, RecordType) VALUES (?,?,?,?,?,?,?,?,?,?,?,?)"),
+                     QVariantList(values) << kind);
+        else
+            runQuery(ctx.db,
+                     QStringLiteral("UPDATE dbo.DEFINITIONS SET Code = ?, Name = ?, X1 = ?, X2 = ?, X3 = ?, X4 = ?, X5 = ?, SeniorOwner = ?, "
+                                    "Commentary = ?, UpdatedBy = ?, UpdateDate = ? WHERE DefinitionId = ?"),
+                     QVariantList(values) << d.xID);
+    }
+    transaction.commit();
+    return 0;
+}
+
+// --- special-invoice products -----------------------------------------------
+
+TOFTProduct oftFromRow(const QSqlRecord &r)
+{
+    TOFTProduct p;
+    p.URUN_ID = toInt(r.value(QStringLiteral("URUN_ID")));
+    p.URUN_KODU = r.value(QStringLiteral("URUN_KODU")).toString();
+    p.URUN_ADI = r.value(QStringLiteral("URUN_ADI")).toString();
+    p.URUN_KISA_ADI = r.value(QStringLiteral("URUN_KISA_ADI")).toString();
+    p.URUN_GTIP = r.value(QStringLiteral("URUN_GTIP")).toString();
+    p.BIRIM_ID = toInt(r.value(QStringLiteral("BIRIM_ID")));
+    p.BIRIM_KODU = r.value(QStringLiteral("BIRIM_KODU")).toString();
+    p.KDV_ORANI = toInt(r.value(QStringLiteral("KDV_ORANI")));
+    p.MINIMUM_FIYAT = r.value(QStringLiteral("MINIMUM_FIYAT")).toDouble();
+    p.MAKSIMUM_FIYAT = r.value(QStringLiteral("MAKSIMUM_FIYAT")).toDouble();
+    return p;
+}
+
+QVariant getOFTProduct(RequestContext &ctx, const QVariantList &args)
+{
+    const int id = args.value(1).toInt();
+    const QString code = args.value(2).toString().trimmed();
+    const QString select = QStringLiteral("SELECT P.*, COALESCE(U.Code, '') AS BIRIM_KODU FROM dbo.OFT_PRODUCTS P "
+                                          "LEFT JOIN dbo.DEFINITIONS U ON U.DefinitionId = P.BIRIM_ID WHERE P.RecStat = 1 AND ");
+    QSqlQuery q = id > 0 ? runQuery(ctx.db, select + QStringLiteral("P.URUN_ID = ?"), {id})
+                         : runQuery(ctx.db, select + QStringLiteral("P.URUN_KODU = ?"), {code});
+    return QVariant::fromValue(q.next() ? oftFromRow(q.record()) : TOFTProduct{});
+}
+
+QVariant setOFTProduct(RequestContext &ctx, const QVariantList &args)
+{
+    const TOFTProduct p = args.value(1).value<TOFTProduct>();
+    const char right = rightOf(args.value(2).toString());
+    if (!right || !ctx.hasRight(kMenuOFTProducts, right))
+        return kRefused;
+    StoreTransaction transaction(ctx.db);
+    if (right != 'A' && !exists(ctx.db, QStringLiteral("SELECT 1 FROM dbo.OFT_PRODUCTS WHERE URUN_ID = ? AND RecStat = 1"), {p.URUN_ID}))
+        return kRefused;
+    if (right == 'D') {
+        runQuery(ctx.db, QStringLiteral("UPDATE dbo.OFT_PRODUCTS SET RecStat = 2 WHERE URUN_ID = ?"), {p.URUN_ID});
+    } else {
+        if (p.URUN_KODU.trimmed().isEmpty() || p.URUN_ADI.trimmed().isEmpty() || p.KDV_ORANI < 0 || p.KDV_ORANI > 100)
+            return kRefused;
+        if (exists(ctx.db, QStringLiteral("SELECT 1 FROM dbo.OFT_PRODUCTS WHERE URUN_KODU = ? AND RecStat = 1 AND URUN_ID <> ?"),
+                   {p.URUN_KODU.trimmed(), right == 'U' ? p.URUN_ID : -1}))
+            return kDuplicate;
+        const QVariantList values{p.URUN_KODU.trimmed(), p.URUN_ADI.trimmed(), p.URUN_KISA_ADI, p.URUN_GTIP, p.BIRIM_ID,
+                                  p.KDV_ORANI, p.MINIMUM_FIYAT, p.MAKSIMUM_FIYAT};
+        if (right == 'A')
+            runQuery(ctx.db, QStringLiteral("INSERT INTO dbo.OFT_PRODUCTS (URUN_KODU, URUN_ADI, URUN_KISA_ADI, URUN_GTIP, BIRIM_ID, "
+                                            "KDV_ORANI, MINIMUM_FIYAT, MAKSIMUM_FIYAT) VALUES (?,?,?,?,?,?,?,?)"),
+                     values);
+        else
+            runQuery(ctx.db, QStringLiteral("UPDATE dbo.OFT_PRODUCTS SET URUN_KODU = ?, URUN_ADI = ?, URUN_KISA_ADI = ?, URUN_GTIP = ?, "
+                                            "BIRIM_ID = ?, KDV_ORANI = ?, MINIMUM_FIYAT = ?, MAKSIMUM_FIYAT = ? WHERE URUN_ID = ?"),
+                     QVariantList(values) << p.URUN_ID);
+    }
+    transaction.commit();
+    return 0;
+}
+
+QVariant listOFTProduct(RequestContext &ctx, const QVariantList &args)
+{
+    TDatasetOFTProducts result;
+    for (const QSqlRecord &row : ListEngine::run(ctx.db, masterListDefinition(1), args.value(1).value<TListSearchParams>()))
+        result.append(oftFromRow(row));
+    return QVariant::fromValue(result);
+}
+
+// --- VAT-off products --------------------------------------------------------
+
+TVatoffProduct vatoffFromRow(const QSqlRecord &r)
+{
+    TVatoffProduct p;
+    p.ProductId = toInt(r.value(QStringLiteral("ProductId")));
+    p.ProductCode = r.value(QStringLiteral("ProductCode")).toString();
+    p.ProductName = r.value(QStringLiteral("ProductName")).toString();
+    p.ProductShortName = r.value(QStringLiteral("ProductShortName")).toString();
+    p.ProductGtip = r.value(QStringLiteral("ProductGtip")).toString();
+    p.ProductUnitId = toInt(r.value(QStringLiteral("ProductUnitId")));
+    p.ProductUnitName = r.value(QStringLiteral("ProductUnitName")).toString();
+    p.ProductVatRate = toInt(r.value(QStringLiteral("ProductVatRate")));
+    p.ProductSpecialVatRate = toInt(r.value(QStringLiteral("ProductSpecialVatRate")));
+    p.ProductGroupId = toInt(r.value(QStringLiteral("ProductGroupId")));
+    p.ProductGroupName = r.value(QStringLiteral("ProductGroupName")).toString();
+    p.CustomerId = toInt(r.value(QStringLiteral("CustomerId")));
+    return p;
+}
+
+QVariant getVatoffProduct(RequestContext &ctx, const QVariantList &args)
+{
+    const int id = args.value(1).toInt();
+    const QString code = args.value(2).toString().trimmed();
+    const int customer = args.value(3).toInt();
+    const QString select = QStringLiteral(
+        "SELECT P.*, COALESCE(U.Name, '') AS ProductUnitName, COALESCE(PG.Name, '') AS ProductGroupName FROM dbo.VATOFF_PRODUCTS P "
+        "LEFT JOIN dbo.DEFINITIONS U ON U.DefinitionId = P.ProductUnitId "
+        "LEFT JOIN dbo.DEFINITIONS PG ON PG.DefinitionId = P.ProductGroupId WHERE P.RecStat = 1 AND ");
+    QSqlQuery q = id > 0 ? runQuery(ctx.db, select + QStringLiteral("P.ProductId = ?"), {id})
+                         : runQuery(ctx.db, select + QStringLiteral("P.ProductCode = ? AND P.CustomerId = ?"), {code, customer});
+    if (!q.next())
+        return QVariant::fromValue(TVatoffProduct{});
+    const TVatoffProduct product = vatoffFromRow(q.record());
+    requireCompany(ctx, product.CustomerId);
+    return QVariant::fromValue(product);
+}
+
+QVariant setVatoffProduct(RequestContext &ctx, const QVariantList &args)
+{
+    const TVatoffProduct p = args.value(1).value<TVatoffProduct>();
+    const char right = rightOf(args.value(2).toString());
+    if (!right || !ctx.hasRight(kMenuVatoffProducts, right))
+        return kRefused;
+    const int own = ownCompany(ctx);
+    StoreTransaction transaction(ctx.db);
+    if (right != 'A') {
+        QSqlQuery q = runQuery(ctx.db, QStringLiteral("SELECT CustomerId FROM dbo.VATOFF_PRODUCTS WHERE ProductId = ? AND RecStat = 1"), {p.ProductId});
+        if (!q.next() || (own != -1 && q.value(0).toInt() != own))
+            return kRefused;
+    }
+    if (right == 'D') {
+        runQuery(ctx.db, QStringLiteral("UPDATE dbo.VATOFF_PRODUCTS SET RecStat = 2 WHERE ProductId = ?"), {p.ProductId});
+    } else {
+        if (p.ProductCode.trimmed().isEmpty() || p.ProductName.trimmed().isEmpty() || (own != -1 && p.CustomerId != own)
+            || p.ProductVatRate < 0 || p.ProductVatRate > 100 || p.ProductSpecialVatRate < 0 || p.ProductSpecialVatRate > 100
+            || !exists(ctx.db, QStringLiteral("SELECT 1 FROM dbo.CUSTOMERS WHERE CustomerId = ? AND RecStat = 1"), {p.CustomerId}))
+            return kRefused;
+        if (exists(ctx.db, QStringLiteral("SELECT 1 FROM dbo.VATOFF_PRODUCTS WHERE CustomerId = ? AND ProductCode = ? AND RecStat = 1 AND ProductId <> ?"),
+                   {p.CustomerId, p.ProductCode.trimmed(), right == 'U' ? p.ProductId : -1}))
+            return kDuplicate;
+        const QVariantList values{p.CustomerId, p.ProductCode.trimmed(), p.ProductName.trimmed(), p.ProductShortName, p.ProductGtip,
+                                  p.ProductUnitId, p.ProductVatRate, p.ProductSpecialVatRate, p.ProductGroupId};
+        if (right == 'A')
+            runQuery(ctx.db, QStringLiteral("INSERT INTO dbo.VATOFF_PRODUCTS (CustomerId, ProductCode, ProductName, ProductShortName, ProductGtip, "
+                                            "ProductUnitId, ProductVatRate, ProductSpecialVatRate, ProductGroupId) VALUES (?,?,?,?,?,?,?,?,?)"),
+                     values);
+        else
+            runQuery(ctx.db, QStringLiteral("UPDATE dbo.VATOFF_PRODUCTS SET CustomerId = ?, ProductCode = ?, ProductName = ?, ProductShortName = ?, "
+                                            "ProductGtip = ?, ProductUnitId = ?, ProductVatRate = ?, ProductSpecialVatRate = ?, "
+                                            "ProductGroupId = ? WHERE ProductId = ?"),
+                     QVariantList(values) << p.ProductId);
+    }
+    transaction.commit();
+    return 0;
+}
+
+QVariant listVatoffProduct(RequestContext &ctx, const QVariantList &args)
+{
+    TDatasetVatoffProducts result;
+    for (const QSqlRecord &row : ListEngine::run(ctx.db, masterListDefinition(8), args.value(1).value<TListSearchParams>(),
+                                                 companyScope(ctx, QStringLiteral("P.CustomerId"))))
+        result.append(vatoffFromRow(row));
+    return QVariant::fromValue(result);
+}
+
+const ListDefinition &productGroupList()
+{
+    static const ListDefinition list = [] {
+        ListDefinition l;
+        l.name = QStringLiteral("Ürün Grubu");
+        l.select = QStringLiteral("SELECT D.DefinitionId, D.Name FROM dbo.DEFINITIONS D");
+        l.baseWhere = QStringLiteral("D.RecordType = 12 AND D.RecStat = 1");
+        l.tieBreaker = QStringLiteral("D.DefinitionId");
+        l.column(QStringLiteral("D.DefinitionId"), ListFieldType::Integer).column(QStringLiteral("D.Name"));
+        return l;
+    }();
+    return list;
+}
+
+QVariant getAvailableProductGroups(RequestContext &ctx, const QVariantList &args)
+{
+    TDatasetProductGroupNameList result;
+    for (const QSqlRecord &row : ListEngine::run(ctx.db, productGroupList(), args.value(1).value<TListSearchParams>())) {
+        TProductGroupName group;
+        group.ProductGroupId = row.value(0).toString();
+        group.ProductGroupName = row.value(1).toString();
+        result.append(group);
+    }
+    return QVariant::fromValue(result);
+}
+
+// --- REST --------------------------------------------------------------------
+
+const ListDefinition &definitionDataSet()
+{
+    static const ListDefinition list = [] {
+        ListDefinition l;
+        l.name = QStringLiteral("Tanım");
+        l.select = QStringLiteral("SELECT DefinitionId, Code, Name, X1, X2, X3, X4, X5, Commentary, SeniorOwner, RecordType "
+                                  "FROM dbo.DEFINITIONS");
+        l.baseWhere = QStringLiteral("RecStat = 1");
+        l.tieBreaker = QStringLiteral("DefinitionId");
+        l.column(QStringLiteral("DefinitionId"), ListFieldType::Integer).column(QStringLiteral("Code")).column(QStringLiteral("Name"));
+        l.allow(QStringLiteral("RecordType"), QStringLiteral("RecordType"), ListFieldType::Integer)
+            .allow(QStringLiteral("SeniorOwner"), QStringLiteral("SeniorOwner"), ListFieldType::Integer)
+            .allow(QStringLiteral("DefinitionId"), QStringLiteral("DefinitionId"), ListFieldType::Integer)
+            .allow(QStringLiteral("Code"), QStringLiteral("Code"), ListFieldType::Text)
+            .allow(QStringLiteral("Name"), QStringLiteral("Name"), ListFieldType::Text);
+        return l;
+    }();
+    return list;
+}
+
+QJsonArray definitionsDataSet(RequestContext &ctx, const QList<TWhereItem> &items)
+{
+    TListSearchParams params;
+    params.OrderByColumnID = 2;
+    params.LikeColumnID = -1;
+    params.WhereColumnID = -1;
+    for (const TWhereItem &item : items)
+        params.WhereList.append({item.WhereFieldName, item.WhereFieldValue, item.WhereFieldDataType, item.WhereCondition});
+
+    TMemTableData data;
+    data.tableName = QStringLiteral("DataSet7");
+    for (const char *name : {"DefinitionId", "Code", "Name", "X1", "X2", "X3", "X4", "X5", "Commentary", "SeniorOwner", "RecordType"}) {
+        const QString column = QString::fromLatin1(name);
+        const bool number = column == QLatin1String("DefinitionId") || column == QLatin1String("SeniorOwner")
+            || column == QLatin1String("RecordType");
+        data.columns.append({column, number ? FdbsFieldType::Int32 : FdbsFieldType::WideString, number ? 0 : 200});
+    }
+    for (const QSqlRecord &row : ListEngine::run(ctx.db, definitionDataSet(), params)) {
+        QList<QVariant> values;
+        for (int i = 0; i < data.columns.size(); ++i)
+            values.append(data.columns.at(i).type == FdbsFieldType::Int32 ? QVariant(row.value(i).toInt()) : QVariant(row.value(i).toString()));
+        data.rows.append(values);
+    }
+    return {writeFdbs(data)};
+}
+
+QJsonValue getDataSet(RequestContext &ctx, const QStringList &args, const QJsonValue &body)
+{
+    bool ok = false;
+    const int dataType = args.value(1).toInt(&ok);
+    if (!ok)
+        throw ServiceFault(QStringLiteral("Geçersiz veri tipi: %1").arg(args.value(1)));
+    DataSetHandler handler;
+    {
+        QMutexLocker lock(&dataSetMutex());
+        handler = dataSetHandlers().value(dataType);
+    }
+    if (!handler)
+        throw ServiceFault(QStringLiteral("Bilinmeyen veri tipi: %1").arg(dataType));
+    TListParams params;
+    if (!body.isNull() && !body.isUndefined()) {
+        try {
+            params = rest::fromJson<TListParams>(body);
+        } catch (const std::exception &) {
+            throw ServiceFault(QStringLiteral("Geçersiz liste parametreleri"));
+        }
+    }
+    return handler(ctx, params.WhereItems);
+}
+
+// Replaces the safes a payment agency may use. xCode and xName are JSON arrays
+// of the safes' keys and names (the safe-rights window), or one key and name.
+QJsonValue setPaymentAgencyAuthorisedSafeList(RequestContext &ctx, const QStringList &args, const QJsonValue &)
+{
+    if (!ctx.hasRight(kMenuAgencySafes, 'A') && !ctx.hasRight(kMenuAgencySafes, 'U'))
+        return kRefused;
+    bool ok = false;
+    const int agency = args.value(3).toInt(&ok);
+    if (!ok || !exists(ctx.db, QStringLiteral("SELECT 1 FROM dbo.DEFINITIONS WHERE DefinitionId = ? AND RecordType = 24 AND RecStat = 1"),
+                       {agency}))
+        return kRefused;
+    const QJsonDocument codes = QJsonDocument::fromJson(args.value(1).toUtf8());
+    QStringList safeKeys;
+    if (codes.isArray()) {
+        for (const QJsonValue &value : codes.array())
+            safeKeys.append(value.isString() ? value.toString() : QString::number(value.toInt()));
+    } else {
+        safeKeys.append(args.value(1));
+    }
+    StoreTransaction transaction(ctx.db);
+    if (codes.isArray())
+        runQuery(ctx.db, QStringLiteral("UPDATE dbo.DEFINITIONS SET RecStat = 2, UpdatedBy = ?, UpdateDate = ? "
+                                        "WHERE RecordType = 25 AND SeniorOwner = ? AND RecStat = 1"),
+                 {ctx.caller.userId, Store::nowText(), agency});
+    for (const QString &key : safeKeys) {
+        const int safe = key.trimmed().toInt(&ok);
+        // Names come from the safe itself, so the list cannot name a safe that does not exist.
+        QSqlQuery q = runQuery(ctx.db, QStringLiteral("SELECT Name FROM dbo.DEFINITIONS WHERE DefinitionId = ? AND RecordType = 20 AND RecStat = 1"),
+                               {safe});
+        if (!ok || !q.next())
+            throw ServiceFault(QStringLiteral("Geçersiz kasa: %1").arg(key));
+        const QString name = q.value(0).toString();
+        runQuery(ctx.db, QStringLiteral("UPDATE dbo.DEFINITIONS SET RecStat = 2 WHERE RecordType = 25 AND SeniorOwner = ? AND Code = ? AND RecStat = 1"),
+                 {agency, QString::number(safe)});
+        runQuery(ctx.db, QStringLiteral("INSERT INTO dbo.DEFINITIONS (RecordType, Code, Name, SeniorOwner, CreatedBy, CreateDate) "
+                                        "VALUES (25, ?, ?, ?, ?, ?)"),
+                 {QString::number(safe), name, agency, ctx.caller.userId, Store::nowText()});
+    }
+    transaction.commit();
+    return 0;
+}
+
+} // namespace
+
+int definitionMenuId(int kind)
+{
+    static const int menus[26] = {28, 27, 32, 29, 17, 18, 30, 31, 34, 35, 33, 36, 15,
+                                  11, 44, 45, 46, 47, 51, 52, 64, 74, 77, 78, 6, 43};
+    return kind >= 0 && kind < 26 ? menus[kind] : -1;
+}
+
+void registerDataSetType(int dataType, DataSetHandler handler)
+{
+    QMutexLocker lock(&dataSetMutex());
+    dataSetHandlers().insert(dataType, std::move(handler));
+}
+
+void registerMasterDataHandlers(HandlerRegistry &registry)
+{
+    registry.soap.insert(QStringLiteral("getCustomer"), getCustomer);
+    registry.soap.insert(QStringLiteral("setCustomer"), setCustomer);
+    registry.soap.insert(QStringLiteral("listCustomer"), listCustomer);
+    registry.soap.insert(QStringLiteral("getCustomerShop"), getCustomerShop);
+    registry.soap.insert(QStringLiteral("setCustomerShop"), setCustomerShop);
+    registry.soap.insert(QStringLiteral("listCustomerShop"), listCustomerShop);
+    registry.soap.insert(QStringLiteral("getCurrencyRate"), getCurrencyRate);
+    registry.soap.insert(QStringLiteral("setCurrencyRate"), setCurrencyRate);
+    registry.soap.insert(QStringLiteral("getCurrencyId"), getCurrencyId);
+    registry.soap.insert(QStringLiteral("setDefinition"), setDefinition);
+    registry.soap.insert(QStringLiteral("getOFTProduct"), getOFTProduct);
+    registry.soap.insert(QStringLiteral("setOFTProduct"), setOFTProduct);
+    registry.soap.insert(QStringLiteral("listOFTProduct"), listOFTProduct);
+    registry.soap.insert(QStringLiteral("getVatoffProduct"), getVatoffProduct);
+    registry.soap.insert(QStringLiteral("setVatoffProduct"), setVatoffProduct);
+    registry.soap.insert(QStringLiteral("listVatoffProduct"), listVatoffProduct);
+    registry.soap.insert(QStringLiteral("GetAvaliableProductGroups"), getAvailableProductGroups);
+
+    registerDataSetType(7, definitionsDataSet);
+    registry.rest.insert(QStringLiteral("GetDataSet"), getDataSet);
+    registry.rest.insert(QStringLiteral("\"GetDataSet\""), getDataSet);
+    registry.rest.insert(QStringLiteral("SetPaymentAgencyAuthorisedSafeList"), setPaymentAgencyAuthorisedSafeList);
+}

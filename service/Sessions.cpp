@@ -1,0 +1,248 @@
+#include "Sessions.h"
+
+#include "ServiceSettings.h"
+#include "VelstorRecords.h"
+#include "store/PasswordHash.h"
+#include "store/Store.h"
+
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QRandomGenerator>
+#include <QSqlQuery>
+#include <algorithm>
+
+namespace {
+
+const QString kWrongCredentials = QStringLiteral("Kullanıcı adı veya şifre hatalı!");
+const QString kDisabled = QStringLiteral("Kullanıcı hesabı devre dışı!");
+const QString kLocked = QStringLiteral(
+    "Çok sayıda hatalı şifre girişi nedeniyle hesabınız kilitlendi! Lütfen sistem yöneticinize başvurunuz.");
+const QString kTimeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz");
+
+QString tokenKey(const QString &token)
+{
+    return QString::fromLatin1(
+        QCryptographicHash::hash(token.toUtf8(), QCryptographicHash::Sha256).toHex());
+}
+
+QString newToken()
+{
+    quint32 words[4];
+    QRandomGenerator::system()->fillRange(words);
+    return QString::fromLatin1(
+        QByteArray(reinterpret_cast<const char *>(words), sizeof words).toHex());
+}
+
+qint64 idleLimitMs(const RequestContext &ctx)
+{
+    const double minutes = ctx.settings ? ctx.settings->sessionTimeoutMinutes : 60.0;
+    return minutes > 0 ? qint64(minutes * 60000.0) : 0;
+}
+
+TDatasetUserGroupRights permissionsFrom(const QList<quint8> &rights)
+{
+    TDatasetUserGroupRights list;
+    list.reserve(kMenuIdCount);
+    for (int id = 0; id < kMenuIdCount; ++id) {
+        const quint8 bits = rights.value(id);
+        TUserGroupRight right;
+        right.MenuID = id;
+        right.Visible = bits & RightVisible;
+        right.Append = bits & RightAppend;
+        right.Update = bits & RightUpdate;
+        right.Delete = bits & RightDelete;
+        right.Print = bits & RightPrint;
+        right.Lookup = bits & RightLookup;
+        list.append(right);
+    }
+    return list;
+}
+
+QString nameOf(QSqlDatabase db, const QString &sql, int id)
+{
+    if (id <= 0)
+        return {};
+    QSqlQuery q = runQuery(db, sql, {id});
+    return q.next() ? q.value(0).toString() : QString();
+}
+
+TLoginInfo refused(const QString &message)
+{
+    TLoginInfo info;
+    info.State = false;
+    info.StateMessage = message;
+    info.UserGroupType = -1;
+    return info;
+}
+
+TLoginInfo login(RequestContext &ctx, const QString &userName, const QString &password)
+{
+    QSqlDatabase db = ctx.db;
+    StoreTransaction tx(db);
+    QSqlQuery q = runQuery(db,
+                           "SELECT u.UserId, u.PasswordHash, u.UserEnabled, u.FailCount, "
+                           "u.UserName, u.UserSurname, u.CustomerId, u.ShopId, u.PaymentSafeId, "
+                           "u.MustChangePassword, u.GroupId, g.GroupType, g.PaymentAgencyId "
+                           "FROM dbo.USERS u JOIN dbo.USER_GROUPS g ON g.GroupId = u.GroupId "
+                           "WHERE u.RecStat = 1 AND g.RecStat = 1 "
+                           "AND (u.UserId = ? COLLATE NOCASE OR u.EMail = ? COLLATE NOCASE) "
+                           "ORDER BY (u.UserId = ? COLLATE NOCASE) DESC LIMIT 1",
+                           {userName.trimmed(), userName.trimmed(), userName.trimmed()});
+    if (!q.next()) {
+        static const QString dummy = PasswordHash::hash(QStringLiteral("-"));
+        PasswordHash::verify(password, dummy); // same work as for a real user
+        return refused(kWrongCredentials);
+    }
+    const QString userId = q.value(0).toString();
+    const int failCount = q.value(3).toInt();
+    if (failCount >= kMaxFailedLogins)
+        return refused(kLocked);
+    if (!PasswordHash::verify(password, q.value(1).toString())) {
+        runQuery(db, "UPDATE dbo.USERS SET FailCount = FailCount + 1 WHERE UserId = ?", {userId});
+        tx.commit();
+        return refused(failCount + 1 >= kMaxFailedLogins ? kLocked : kWrongCredentials);
+    }
+    if (q.value(2).toInt() == 0)
+        return refused(kDisabled);
+
+    const int groupType = q.value(11).toInt();
+    const int customerId = q.value(6).toInt();
+    const int shopId = q.value(7).toInt();
+    const QString token = newToken();
+    const QString now = Store::nowText();
+    runQuery(db, "UPDATE dbo.USERS SET FailCount = 0 WHERE UserId = ?", {userId});
+    runQuery(db,
+             "INSERT INTO dbo.USER_SESSIONS (SessionId, UserId, LoginDate, LastSeen, CustomerId, "
+             "ShopId, Active) VALUES (?, ?, ?, ?, ?, ?, 1)",
+             {tokenKey(token), userId, now, now, customerId, shopId});
+    if (!tx.commit())
+        throw ServiceFault(QStringLiteral("Oturum açılamadı."));
+
+    TLoginInfo info;
+    info.State = true;
+    info.Token = token;
+    info.LoginDate = QDateTime::currentDateTime().toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
+    info.UserName = (q.value(4).toString() + QLatin1Char(' ') + q.value(5).toString()).trimmed();
+    info.UserGroupType = groupType;
+    info.UserCompanyName =
+        nameOf(db, "SELECT CustomerName FROM dbo.CUSTOMERS WHERE CustomerId = ?", customerId);
+    info.UserCompanySubsidiaryName =
+        nameOf(db, "SELECT ShopName FROM dbo.CUSTOMER_SHOPS WHERE ShopId = ?", shopId);
+    info.UserPaymentAgencyId = q.value(12).toInt();
+    info.UserPaymentSafeId = q.value(8).toInt();
+    info.UserMustChangePassword = q.value(9).toInt() != 0;
+    info.Permissions = permissionsFrom(groupRights(db, q.value(10).toInt(), groupType));
+    return info;
+}
+
+} // namespace
+
+QList<quint8> groupRights(QSqlDatabase db, int groupId, int groupType)
+{
+    QList<quint8> rights(kMenuIdCount, 0);
+    if (groupType == 1) {
+        rights.fill(RightVisible | RightAppend | RightUpdate | RightDelete | RightPrint | RightLookup);
+        return rights;
+    }
+    QSqlQuery q = runQuery(db,
+                           "SELECT MenuID, Visible, \"Append\", \"Update\", \"Delete\", Print, Lookup "
+                           "FROM dbo.USER_GROUP_RIGHTS WHERE GroupId = ?",
+                           {groupId});
+    while (q.next()) {
+        const int id = q.value(0).toInt();
+        if (id < 0 || id >= kMenuIdCount)
+            continue;
+        quint8 bits = 0;
+        const quint8 order[] = {RightVisible, RightAppend, RightUpdate, RightDelete, RightPrint,
+                                RightLookup};
+        for (int i = 0; i < 6; ++i) {
+            if (q.value(i + 1).toInt() != 0)
+                bits |= order[i];
+        }
+        rights[id] = bits;
+    }
+    return rights;
+}
+
+bool resolveCaller(RequestContext &ctx, const QString &token, bool touch)
+{
+    if (token.isEmpty() || token.size() > 128)
+        return false;
+    const QString key = tokenKey(token);
+    QSqlQuery q = runQuery(ctx.db,
+                           "SELECT s.UserId, s.LastSeen, s.Active, u.UserName, u.UserSurname, "
+                           "u.GroupId, g.GroupType, u.CustomerId, u.ShopId, g.PaymentAgencyId, "
+                           "u.PaymentSafeId, u.UserEnabled, u.RecStat "
+                           "FROM dbo.USER_SESSIONS s JOIN dbo.USERS u ON u.UserId = s.UserId "
+                           "JOIN dbo.USER_GROUPS g ON g.GroupId = u.GroupId WHERE s.SessionId = ?",
+                           {key});
+    if (!q.next() || q.value(2).toInt() != 1)
+        return false;
+    const QDateTime lastSeen = QDateTime::fromString(q.value(1).toString(), kTimeFormat);
+    const QDateTime now = QDateTime::currentDateTime();
+    const qint64 idleMs = lastSeen.isValid() ? lastSeen.msecsTo(now) : 0;
+    const qint64 limitMs = idleLimitMs(ctx);
+    if ((limitMs > 0 && idleMs > limitMs) || q.value(11).toInt() == 0 || q.value(12).toInt() != 1) {
+        runQuery(ctx.db, "UPDATE dbo.USER_SESSIONS SET Active = 0 WHERE SessionId = ?", {key});
+        return false;
+    }
+    // Refresh the idle clock, but not on every call: each refresh is a write.
+    const qint64 refreshMs = limitMs > 0 ? qMin<qint64>(10000, limitMs / 4) : 10000;
+    if (touch && idleMs >= refreshMs)
+        runQuery(ctx.db, "UPDATE dbo.USER_SESSIONS SET LastSeen = ? WHERE SessionId = ?",
+                 {Store::nowText(), key});
+
+    CallerInfo &c = ctx.caller;
+    c.token = token;
+    c.userId = q.value(0).toString();
+    c.userName = (q.value(3).toString() + QLatin1Char(' ') + q.value(4).toString()).trimmed();
+    c.groupId = q.value(5).toInt();
+    c.userType = q.value(6).toInt();
+    c.customerId = q.value(7).toInt();
+    c.shopId = q.value(8).toInt();
+    c.paymentAgencyId = q.value(9).toInt();
+    c.paymentSafeId = q.value(10).toInt();
+    c.rights = groupRights(ctx.db, c.groupId, c.userType);
+    return true;
+}
+
+QString passwordRuleViolation(const QString &password)
+{
+    if (password.size() <= 8)
+        return QStringLiteral("Şifre minimum 9 karakter uzunluğunda olmalı");
+    const bool hasDigit = std::any_of(password.cbegin(), password.cend(), [](QChar c) {
+        return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+    });
+    if (!hasDigit)
+        return QStringLiteral("Şifre en az 1 rakam içermeli");
+    const QString specials = QStringLiteral("!,#%&*@");
+    const bool hasSpecial = std::any_of(password.cbegin(), password.cend(),
+                                        [&](QChar c) { return specials.contains(c); });
+    if (!hasSpecial)
+        return QStringLiteral("Şifre belirli karakterlerden en az birini içermeli: !,#,%,&,*,@");
+    return {};
+}
+
+void registerSessionHandlers(HandlerRegistry &registry)
+{
+    // logout and CheckSession answer for dead tokens too (with -1 / nothing).
+    registry.anonymous.insert(QStringLiteral("logout"));
+    registry.anonymous.insert(QStringLiteral("CheckSession"));
+
+    registry.soap.insert(QStringLiteral("login"), [](RequestContext &ctx, const QVariantList &args) {
+        return QVariant::fromValue(login(ctx, args.value(0).toString(), args.value(1).toString()));
+    });
+    registry.soap.insert(QStringLiteral("logout"), [](RequestContext &ctx, const QVariantList &args) {
+        const QString token = args.value(0).toString();
+        if (!token.isEmpty())
+            runQuery(ctx.db, "UPDATE dbo.USER_SESSIONS SET Active = 0 WHERE SessionId = ?",
+                     {tokenKey(token)});
+        return QVariant(QString());
+    });
+    registry.soap.insert(QStringLiteral("CheckSession"),
+                         [](RequestContext &ctx, const QVariantList &args) {
+                             if (!resolveCaller(ctx, args.value(0).toString(), false))
+                                 return QVariant(-1);
+                             return QVariant(ctx.settings ? ctx.settings->sessionCheckSeconds : 30);
+                         });
+}

@@ -1,0 +1,122 @@
+// velstor-service: the local SOAP + REST service over SQLite.
+
+#include "AdminHandlers.h"
+#include "MasterDataHandlers.h"
+#include "ServiceServer.h"
+#include "Sessions.h"
+#include "store/DemoData.h"
+#include "store/Store.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QHostAddress>
+#include <cstdio>
+
+namespace {
+
+bool parseListen(const QString &text, QHostAddress *address, quint16 *port)
+{
+    const qsizetype colon = text.lastIndexOf(QLatin1Char(':'));
+    if (colon <= 0)
+        return false;
+    QString host = text.left(colon);
+    if (host.startsWith(QLatin1Char('[')) && host.endsWith(QLatin1Char(']')))
+        host = host.mid(1, host.size() - 2);
+    bool ok = false;
+    const uint value = text.mid(colon + 1).toUInt(&ok);
+    if (!ok || value > 65535)
+        return false;
+    if (host == QLatin1String("localhost"))
+        host = QStringLiteral("127.0.0.1");
+    if (!address->setAddress(host))
+        return false;
+    *port = quint16(value);
+    return true;
+}
+
+int fail(const QString &message)
+{
+    std::fprintf(stderr, "velstor-service: %s\n", qPrintable(message));
+    return 1;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("velstor-service"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Local Velstor SOAP and REST service"));
+    parser.addHelpOption();
+    const QCommandLineOption listenOpt(QStringLiteral("listen"), QStringLiteral("Address and port (port 0: any free one)."),
+                                       QStringLiteral("ADDRESS:PORT"), QStringLiteral("127.0.0.1:8470"));
+    const QCommandLineOption dbOpt(QStringLiteral("db"), QStringLiteral("SQLite database file."), QStringLiteral("PATH"));
+    const QCommandLineOption demoOpt(QStringLiteral("demo"), QStringLiteral("Fill a newly created database with demo data."));
+    const QCommandLineOption filesOpt(QStringLiteral("files"), QStringLiteral("Folder of the files served at the root."),
+                                      QStringLiteral("DIR"));
+    const QCommandLineOption certOpt(QStringLiteral("tls-cert"), QStringLiteral("PEM certificate for HTTPS."), QStringLiteral("FILE"));
+    const QCommandLineOption keyOpt(QStringLiteral("tls-key"), QStringLiteral("PEM private key for HTTPS."), QStringLiteral("FILE"));
+    const QCommandLineOption checkOpt(QStringLiteral("session-check-seconds"),
+                                      QStringLiteral("Interval CheckSession hands out."), QStringLiteral("N"), QStringLiteral("30"));
+    const QCommandLineOption timeoutOpt(QStringLiteral("session-timeout-minutes"),
+                                        QStringLiteral("Idle minutes after which a session ends (0: never)."),
+                                        QStringLiteral("N"), QStringLiteral("60"));
+    const QCommandLineOption versionOpt(QStringLiteral("client-version"),
+                                        QStringLiteral("Current client version; older clients are told to update."),
+                                        QStringLiteral("VERSION"), QStringLiteral(QELT_VERSION));
+    parser.addOptions({listenOpt, dbOpt, demoOpt, filesOpt, certOpt, keyOpt, checkOpt, timeoutOpt, versionOpt});
+    parser.process(app);
+
+    if (!parser.isSet(dbOpt))
+        return fail(QStringLiteral("--db PATH is required"));
+    QHostAddress address;
+    quint16 port = 0;
+    if (!parseListen(parser.value(listenOpt), &address, &port))
+        return fail(QStringLiteral("--listen expects ADDRESS:PORT"));
+    const bool tls = parser.isSet(certOpt) || parser.isSet(keyOpt);
+    if (!address.isLoopback() && !tls)
+        return fail(QStringLiteral("plain HTTP is only offered on loopback; give --tls-cert and --tls-key"));
+
+    ServiceSettings settings;
+    settings.databasePath = QFileInfo(parser.value(dbOpt)).absoluteFilePath();
+    settings.filesDir = parser.isSet(filesOpt)
+                            ? QFileInfo(parser.value(filesOpt)).absoluteFilePath()
+                            : QFileInfo(settings.databasePath).absolutePath() + QStringLiteral("/files");
+    settings.clientVersion = parser.value(versionOpt);
+    bool ok = false;
+    settings.sessionCheckSeconds = parser.value(checkOpt).toInt(&ok);
+    if (!ok || settings.sessionCheckSeconds < 0)
+        return fail(QStringLiteral("--session-check-seconds expects a whole number"));
+    settings.sessionTimeoutMinutes = parser.value(timeoutOpt).toDouble(&ok);
+    if (!ok || settings.sessionTimeoutMinutes < 0)
+        return fail(QStringLiteral("--session-timeout-minutes expects a number"));
+
+    Store store(settings.databasePath);
+    QString error;
+    if (!store.open(&error))
+        return fail(QStringLiteral("cannot open the database: ") + error);
+    // Demo data goes only into an empty store, so a restart with --demo keeps what was entered.
+    if (parser.isSet(demoOpt) && !DemoData::fill(store.connection(), &error))
+        return fail(QStringLiteral("cannot fill the demo data: ") + error);
+    QDir().mkpath(settings.filesDir);
+
+    HandlerRegistry registry;
+    registerSessionHandlers(registry);
+    registerAdminHandlers(registry);
+    registerMasterDataHandlers(registry);
+
+    ServiceServer server(&store, std::move(registry), settings);
+    const quint16 bound = server.start(address, port, parser.value(certOpt), parser.value(keyOpt), &error);
+    if (bound == 0)
+        return fail(QStringLiteral("cannot listen: ") + error);
+    const QString host = address.protocol() == QAbstractSocket::IPv6Protocol
+                             ? QStringLiteral("[%1]").arg(address.toString())
+                             : address.toString();
+    std::printf("listening on %s://%s:%u\n", tls ? "https" : "http", qPrintable(host), unsigned(bound));
+    std::fflush(stdout);
+    return app.exec();
+}

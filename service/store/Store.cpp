@@ -1,0 +1,295 @@
+#include "Store.h"
+
+#include "../Handlers.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QThread>
+#include <QUuid>
+#include <sqlite3.h>
+
+#include <map>
+
+namespace {
+
+// Date parts of 'yyyy-mm-dd...' text; NULL when the text is not a date.
+void sqlDatePart(sqlite3_context *ctx, int argc, sqlite3_value **argv, int from, int length)
+{
+    if (argc != 1 || sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(argv[0]));
+    const QByteArray value(text ? text : "");
+    if (value.size() < from + length) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    bool ok = false;
+    const int part = value.mid(from, length).toInt(&ok);
+    if (ok)
+        sqlite3_result_int(ctx, part);
+    else
+        sqlite3_result_null(ctx);
+}
+
+void sqlYear(sqlite3_context *ctx, int argc, sqlite3_value **argv) { sqlDatePart(ctx, argc, argv, 0, 4); }
+void sqlMonth(sqlite3_context *ctx, int argc, sqlite3_value **argv) { sqlDatePart(ctx, argc, argv, 5, 2); }
+void sqlDay(sqlite3_context *ctx, int argc, sqlite3_value **argv) { sqlDatePart(ctx, argc, argv, 8, 2); }
+
+// CONCAT as SQL Server has it: NULL arguments count as empty text.
+void sqlConcat(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    QByteArray result;
+    for (int i = 0; i < argc; ++i) {
+        const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(argv[i]));
+        if (text)
+            result.append(text);
+    }
+    sqlite3_result_text(ctx, result.constData(), int(result.size()), SQLITE_TRANSIENT);
+}
+
+void sqlGetDate(sqlite3_context *ctx, int, sqlite3_value **)
+{
+    const QByteArray now = Store::nowText().toUtf8();
+    sqlite3_result_text(ctx, now.constData(), int(now.size()), SQLITE_TRANSIENT);
+}
+
+sqlite3 *sqliteHandle(QSqlDatabase &db)
+{
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3 *const *>(handle.data());
+}
+
+// Migrations are the files migrations/NNN_name.sql, applied in number order.
+std::map<int, QString> migrationScripts()
+{
+    std::map<int, QString> scripts;
+    const QDir dir(QStringLiteral(":/velstor/migrations"));
+    static const QRegularExpression numbered(QStringLiteral("^(\\d+)_.*\\.sql$"));
+    for (const QString &name : dir.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name)) {
+        const auto match = numbered.match(name);
+        if (!match.hasMatch())
+            continue;
+        QFile file(dir.filePath(name));
+        if (file.open(QIODevice::ReadOnly))
+            scripts[match.captured(1).toInt()] = QString::fromUtf8(file.readAll());
+    }
+    return scripts;
+}
+
+} // namespace
+
+struct Store::ThreadConnection
+{
+    QString name;
+    ~ThreadConnection()
+    {
+        {
+            QSqlDatabase db = QSqlDatabase::database(name, false);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+    }
+};
+
+Store::Store(const QString &filePath)
+    : m_filePath(QFileInfo(filePath).absoluteFilePath())
+    , m_prefix(QStringLiteral("velstor_store_%1_").arg(QUuid::createUuid().toString(QUuid::Id128)))
+{
+}
+
+Store::~Store()
+{
+    // Only this thread's connection can be removed here; the others go with
+    // their threads.
+    m_connections.setLocalData(nullptr);
+}
+
+bool Store::open(QString *error)
+{
+    QSqlDatabase db = connection();
+    if (!db.isOpen()) {
+        if (error)
+            *error = QStringLiteral("Veritabanı açılamadı: %1").arg(db.lastError().text());
+        return false;
+    }
+    return migrate(db, error);
+}
+
+QSqlDatabase Store::connection()
+{
+    if (!m_connections.hasLocalData()) {
+        auto *holder = new ThreadConnection; // owned by m_connections
+        holder->name = m_prefix + QString::number(quintptr(QThread::currentThreadId()));
+        m_connections.setLocalData(holder);
+        createConnection(holder->name);
+    }
+    return QSqlDatabase::database(m_connections.localData()->name);
+}
+
+QSqlDatabase Store::createConnection(const QString &name)
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+    db.setDatabaseName(QStringLiteral(":memory:"));
+    if (!db.open())
+        return db;
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("ATTACH DATABASE ? AS dbo"));
+    q.addBindValue(m_filePath);
+    if (!q.exec()) {
+        qWarning("Store: cannot attach %s: %s", qPrintable(m_filePath), qPrintable(q.lastError().text()));
+        db.close();
+        return db;
+    }
+    for (const char *pragma : {"PRAGMA dbo.journal_mode=WAL", "PRAGMA dbo.synchronous=FULL",
+                               "PRAGMA foreign_keys=ON", "PRAGMA busy_timeout=10000"}) {
+        if (!q.exec(QString::fromLatin1(pragma)))
+            qWarning("Store: %s failed: %s", pragma, qPrintable(q.lastError().text()));
+    }
+    registerSqlFunctions(db);
+    return db;
+}
+
+void Store::registerSqlFunctions(QSqlDatabase &db)
+{
+    sqlite3 *handle = sqliteHandle(db);
+    if (!handle)
+        return;
+    const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
+    sqlite3_create_function(handle, "YEAR", 1, flags, nullptr, sqlYear, nullptr, nullptr);
+    sqlite3_create_function(handle, "MONTH", 1, flags, nullptr, sqlMonth, nullptr, nullptr);
+    sqlite3_create_function(handle, "DAY", 1, flags, nullptr, sqlDay, nullptr, nullptr);
+    sqlite3_create_function(handle, "CONCAT", -1, flags, nullptr, sqlConcat, nullptr, nullptr);
+    sqlite3_create_function(handle, "GETDATE", 0, SQLITE_UTF8, nullptr, sqlGetDate, nullptr, nullptr);
+}
+
+bool Store::execScript(QSqlDatabase &db, const QString &sql, QString *error)
+{
+    sqlite3 *handle = sqliteHandle(db);
+    if (!handle) {
+        if (error)
+            *error = QStringLiteral("SQLite bağlantısı yok");
+        return false;
+    }
+    char *message = nullptr;
+    const int rc = sqlite3_exec(handle, sql.toUtf8().constData(), nullptr, nullptr, &message);
+    if (rc != SQLITE_OK) {
+        if (error)
+            *error = QString::fromUtf8(message ? message : sqlite3_errstr(rc));
+        sqlite3_free(message);
+        return false;
+    }
+    return true;
+}
+
+int Store::schemaVersion()
+{
+    QSqlQuery q(connection());
+    if (q.exec(QStringLiteral("SELECT MAX(Version) FROM dbo.SCHEMA_VERSION")) && q.next())
+        return q.value(0).toInt();
+    return 0;
+}
+
+bool Store::migrate(QSqlDatabase &db, QString *error)
+{
+    QString message;
+    if (!execScript(db,
+                    QStringLiteral("CREATE TABLE IF NOT EXISTS dbo.SCHEMA_VERSION ("
+                                   "Version INTEGER PRIMARY KEY, AppliedAt TEXT NOT NULL)"),
+                    &message)) {
+        if (error)
+            *error = message;
+        return false;
+    }
+    const int current = schemaVersion();
+    for (const auto &[version, script] : migrationScripts()) {
+        if (version <= current)
+            continue;
+        // Each migration and its version row commit together or not at all.
+        const QString wrapped = QStringLiteral("BEGIN IMMEDIATE;\n%1\n;INSERT INTO dbo.SCHEMA_VERSION VALUES (%2, '%3');\nCOMMIT;")
+                                    .arg(script)
+                                    .arg(version)
+                                    .arg(nowText());
+        if (!execScript(db, wrapped, &message)) {
+            execScript(db, QStringLiteral("ROLLBACK"));
+            if (error)
+                *error = QStringLiteral("Veritabanı güncellemesi %1 başarısız: %2").arg(version).arg(message);
+            return false;
+        }
+    }
+    return true;
+}
+
+QString Store::dateText(const QDate &date)
+{
+    return date.isValid() && date >= QDate(1900, 1, 1) ? date.toString(QStringLiteral("yyyy-MM-dd")) : QString();
+}
+
+QString Store::dateTimeText(const QDateTime &value)
+{
+    return value.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"));
+}
+
+QString Store::nowText()
+{
+    return dateTimeText(QDateTime::currentDateTime());
+}
+
+QDate Store::dateFromText(const QString &text)
+{
+    const QDate date = QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd"));
+    return date.isValid() && date >= QDate(1900, 1, 1) ? date : QDate();
+}
+
+StoreTransaction::StoreTransaction(QSqlDatabase db)
+    : m_db(db)
+{
+    QSqlQuery q(m_db);
+    m_active = q.exec(QStringLiteral("BEGIN IMMEDIATE"));
+    if (!m_active)
+        throw ServiceFault(QStringLiteral("Veritabanı işlemi başlatılamadı: %1").arg(q.lastError().text()));
+}
+
+StoreTransaction::~StoreTransaction()
+{
+    if (m_active) {
+        QSqlQuery q(m_db);
+        q.exec(QStringLiteral("ROLLBACK"));
+    }
+}
+
+bool StoreTransaction::commit()
+{
+    if (!m_active)
+        return false;
+    QSqlQuery q(m_db);
+    if (!q.exec(QStringLiteral("COMMIT")))
+        return false;
+    m_active = false;
+    return true;
+}
+
+QSqlQuery runQuery(QSqlDatabase db, const QString &sql, const QVariantList &values)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.prepare(sql))
+        throw ServiceFault(QStringLiteral("Veritabanı hatası: %1").arg(q.lastError().text()));
+    for (const QVariant &value : values) {
+        // Records carry "no text" as a null string; the columns hold ''.
+        if (value.typeId() == QMetaType::QString && value.toString().isNull())
+            q.addBindValue(QString(QLatin1String("")));
+        else
+            q.addBindValue(value);
+    }
+    if (!q.exec())
+        throw ServiceFault(QStringLiteral("Veritabanı hatası: %1").arg(q.lastError().text()));
+    return q;
+}

@@ -1,0 +1,81 @@
+#pragma once
+
+// The service's SQLite store. The database file is attached as schema `dbo`
+// to an in-memory main database, so that both `dbo.USERS` and the bare
+// `CURRENCY_RATES` (SQLite searches attached schemas for unqualified names)
+// work in the same SQL the client sends to the real server's database.
+//
+// Conventions of the stored data (see migrations/001_core.sql):
+// - date columns hold 'yyyy-mm-dd', date-time columns 'yyyy-mm-dd hh:mm:ss.zzz';
+// - RecStat 1 = live, 2 = deleted; rows are not removed;
+// - new tables are created with a `dbo.` prefix in a new numbered migration.
+
+#include <QDate>
+#include <QDateTime>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QThreadStorage>
+#include <QVariant>
+#include <memory>
+
+class Store
+{
+public:
+    explicit Store(const QString &filePath);
+    ~Store();
+    Store(const Store &) = delete;
+    Store &operator=(const Store &) = delete;
+
+    // Creates or upgrades the file; false with a message when it cannot.
+    bool open(QString *error = nullptr);
+    QString filePath() const { return m_filePath; }
+    int schemaVersion();
+
+    // This thread's connection (created on first use, removed when the thread ends).
+    QSqlDatabase connection();
+    QSqlDatabase database() { return connection(); }
+
+    // Text forms of stored dates.
+    static QString dateText(const QDate &date);          // yyyy-mm-dd, '' for no date
+    static QString dateTimeText(const QDateTime &value); // yyyy-mm-dd hh:mm:ss.zzz
+    static QString nowText();
+    static QDate dateFromText(const QString &text);      // accepts both forms; null before 1900
+
+    // Runs a script of several statements (migrations, tests).
+    static bool execScript(QSqlDatabase &db, const QString &sql, QString *error = nullptr);
+
+    // Registers the SQL Server functions the client's SQL uses (YEAR, MONTH,
+    // DAY, CONCAT, GETDATE) on an open SQLite connection.
+    static void registerSqlFunctions(QSqlDatabase &db);
+
+private:
+    QSqlDatabase createConnection(const QString &name);
+    bool migrate(QSqlDatabase &db, QString *error);
+
+    struct ThreadConnection;
+    QString m_filePath;
+    QString m_prefix;
+    QThreadStorage<ThreadConnection *> m_connections;
+};
+
+// A write transaction (BEGIN IMMEDIATE, so writers queue instead of
+// failing half-way); rolls back unless commit() was called.
+class StoreTransaction
+{
+public:
+    explicit StoreTransaction(QSqlDatabase db);
+    ~StoreTransaction();
+    StoreTransaction(const StoreTransaction &) = delete;
+    StoreTransaction &operator=(const StoreTransaction &) = delete;
+    bool commit();
+    bool active() const { return m_active; }
+
+private:
+    QSqlDatabase m_db;
+    bool m_active = false;
+};
+
+// Prepares and runs a statement with positional values; throws ServiceFault
+// (from Handlers.h) with the driver's message when it fails.
+QSqlQuery runQuery(QSqlDatabase db, const QString &sql, const QVariantList &values = {});

@@ -1,0 +1,643 @@
+// The service as a black box: started as a child process, driven through the
+// client's own SOAP and REST proxies and through raw HTTP.
+
+#include "IVelstor.h"
+#include "ProtocolConfig.h"
+#include "RestClient.h"
+#include "ServiceProcess.h"
+#include "VelstorError.h"
+
+#include <QEventLoop>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QtTest>
+
+namespace {
+
+const QString kAdmin = QStringLiteral("ADMIN");
+const QString kAdminPassword = QStringLiteral("Admin#2024");
+const QString kCompanyAdmin = QStringLiteral("FIRMAYONETICI");
+const QString kCompanyAdminPassword = QStringLiteral("Firma#2024");
+const QString kShopUser = QStringLiteral("MAGAZA");
+const QString kShopUserPassword = QStringLiteral("Magaza#2024");
+const QString kNoRightsUser = QStringLiteral("YETKISIZ@QELT.EXAMPLE");
+const QString kNoRightsPassword = QStringLiteral("Yetkisiz#2024");
+
+TListSearchParams wholeList(int orderColumn = 1)
+{
+    TListSearchParams p;
+    p.OrderByColumnID = orderColumn;
+    p.LikeColumnID = -1;
+    p.WhereColumnID = -1;
+    return p;
+}
+
+struct HttpAnswer
+{
+    int status = 0;
+    QByteArray body;
+};
+
+HttpAnswer rawRequest(const QString &url, const QByteArray &verb, const QByteArray &body = {},
+                      const QList<QPair<QByteArray, QByteArray>> &headers = {})
+{
+    QNetworkAccessManager manager;
+    QNetworkRequest request{QUrl(url)};
+    for (const auto &[name, value] : headers)
+        request.setRawHeader(name, value);
+    QNetworkReply *reply = manager.sendCustomRequest(request, verb, body);
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    loop.exec();
+    HttpAnswer answer{reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), reply->readAll()};
+    reply->deleteLater();
+    return answer;
+}
+
+QByteArray soapEnvelope(const QByteArray &bodyContent)
+{
+    return "<?xml version=\"1.0\" encoding=\"utf-8\"?>"
+           "<SOAP-ENV:Envelope xmlns:SOAP-ENV=\"http://schemas.xmlsoap.org/soap/envelope/\" "
+           "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
+           "xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\"><SOAP-ENV:Body>"
+           + bodyContent + "</SOAP-ENV:Body></SOAP-ENV:Envelope>";
+}
+
+} // namespace
+
+class TestService : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void login_data();
+    void login();
+    void failCountAndLockout();
+    void disabledUser();
+    void sessionEndsAtLogout();
+    void sessionExpires();
+    void passwordNeverTravelsBack();
+    void userPasswordRules();
+    void setUserPassword();
+    void rightsRefusals_data();
+    void rightsRefusals();
+    void companyScoping();
+    void groupRightsRoundTrip();
+    void printFormsAndFiles();
+    void checkForUpdate_data();
+    void checkForUpdate();
+    void notAvailableOperation();
+    void badRequests_data();
+    void badRequests();
+    void staticFiles_data();
+    void staticFiles();
+    void logKeepsSecrets();
+
+private:
+    QString loginAs(const QString &user, const QString &password);
+    QString snapshot();
+    int callRefusedOperation(const QString &which, const QString &token);
+
+    ServiceProcess m_service{{QStringLiteral("--client-version"), QStringLiteral("1.2.0.0")}};
+    QString m_adminToken;
+    int m_noRightsGroupId = 0;
+};
+
+QString TestService::loginAs(const QString &user, const QString &password)
+{
+    const TLoginInfo info = GetVelstorService()->login(user, password);
+    if (!info.State)
+        qWarning() << "login refused:" << user << info.StateMessage;
+    return info.State ? info.Token : QString();
+}
+
+void TestService::initTestCase()
+{
+    QString error;
+    QVERIFY2(m_service.start(&error), qPrintable(error));
+    protocolConfig().serviceUrl = m_service.baseUrl();
+    m_adminToken = loginAs(kAdmin, kAdminPassword);
+    QVERIFY(!m_adminToken.isEmpty());
+
+    // A group and a user without any right: the subject of the refusal tests.
+    auto service = GetVelstorService();
+    TUsersGroupRecord group;
+    group.GroupName = QStringLiteral("YETKİSİZLER");
+    group.GroupType = 4;
+    QCOMPARE(service->setUsersGroup(m_adminToken, group, QStringLiteral("S")), 0);
+    for (const TUsersGroupRecord &g : service->listUsersGroup(m_adminToken, wholeList())) {
+        if (g.GroupName == group.GroupName)
+            m_noRightsGroupId = g.GroupId;
+    }
+    QVERIFY(m_noRightsGroupId > 0);
+    TUserRecord user;
+    user.EMail = kNoRightsUser;
+    user.UserName = QStringLiteral("YETKİ");
+    user.UserSurname = QStringLiteral("YOK");
+    user.Password = kNoRightsPassword;
+    user.GroupId = m_noRightsGroupId;
+    user.CustomerId = -1;
+    user.ShopId = -1;
+    user.UserEnabled = 1;
+    QCOMPARE(service->setUser(m_adminToken, user, QStringLiteral("S")), 0);
+}
+
+void TestService::login_data()
+{
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<bool>("state");
+    QTest::addColumn<int>("userType");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("admin") << kAdmin << kAdminPassword << true << 1 << QString();
+    QTest::newRow("login name is not case sensitive") << QStringLiteral("admin") << kAdminPassword << true << 1 << QString();
+    QTest::newRow("company admin") << kCompanyAdmin << kCompanyAdminPassword << true << 2 << QString();
+    QTest::newRow("shop user") << kShopUser << kShopUserPassword << true << 3 << QString();
+    QTest::newRow("wrong password") << QStringLiteral("GUMRUK") << QStringLiteral("Gumruk#2025") << false << -1
+                                    << QStringLiteral("Kullanıcı adı veya şifre hatalı!");
+    QTest::newRow("unknown user") << QStringLiteral("NOBODY") << kAdminPassword << false << -1
+                                  << QStringLiteral("Kullanıcı adı veya şifre hatalı!");
+    QTest::newRow("empty") << QString() << QString() << false << -1 << QStringLiteral("Kullanıcı adı veya şifre hatalı!");
+}
+
+void TestService::login()
+{
+    QFETCH(QString, user);
+    QFETCH(QString, password);
+    QFETCH(bool, state);
+    QFETCH(int, userType);
+    QFETCH(QString, message);
+    const TLoginInfo info = GetVelstorService()->login(user, password);
+    QCOMPARE(info.State, state);
+    QCOMPARE(info.UserGroupType, userType);
+    QCOMPARE(info.StateMessage, message);
+    if (!state) {
+        QVERIFY(info.Token.isEmpty());
+        return;
+    }
+    QVERIFY(QRegularExpression(QStringLiteral("^[0-9a-f]{32}$")).match(info.Token).hasMatch());
+    QCOMPARE(info.Permissions.size(), 82);
+    for (int i = 0; i < info.Permissions.size(); ++i)
+        QCOMPARE(info.Permissions.at(i).MenuID, i);
+    if (userType == 1)
+        QVERIFY(info.Permissions.at(22).Append && info.Permissions.at(81).Delete);
+    if (userType == 2 || userType == 3)
+        QVERIFY(!info.UserCompanyName.isEmpty());
+    if (userType == 3)
+        QVERIFY(!info.UserCompanySubsidiaryName.isEmpty());
+    QVERIFY(!info.LoginDate.isEmpty());
+    QVERIFY(GetVelstorService()->CheckSession(info.Token) > 0);
+}
+
+void TestService::failCountAndLockout()
+{
+    auto service = GetVelstorService();
+    const QString user = QStringLiteral("GUMRUK");
+    const QString password = QStringLiteral("Gumruk#2024");
+    auto failCount = [&] { return service->getUser(m_adminToken, user).FailCount; };
+    const int before = failCount();
+    QVERIFY(!service->login(user, QStringLiteral("nope")).State);
+    QVERIFY(!service->login(user, QStringLiteral("nope")).State);
+    QCOMPARE(failCount(), before + 2);
+    QVERIFY(service->login(user, password).State);
+    QCOMPARE(failCount(), 0); // a good login starts the count again
+
+    for (int i = 0; i < 5; ++i)
+        QVERIFY(!service->login(user, QStringLiteral("nope")).State);
+    const TLoginInfo locked = service->login(user, password);
+    QVERIFY(!locked.State); // even the right password is refused now
+    QVERIFY(locked.StateMessage.contains(QStringLiteral("kilitlendi")));
+
+    TUserRecord record = service->getUser(m_adminToken, user);
+    record.FailCount = 0; // the administrator unlocks it
+    QCOMPARE(service->setUser(m_adminToken, record, QStringLiteral("U")), 0);
+    QVERIFY(service->login(user, password).State);
+}
+
+void TestService::disabledUser()
+{
+    auto service = GetVelstorService();
+    const QString user = QStringLiteral("KASA");
+    const QString password = QStringLiteral("Kasa#20245");
+    const QString token = loginAs(user, password);
+    QVERIFY(!token.isEmpty());
+
+    TUserRecord record = service->getUser(m_adminToken, user);
+    record.UserEnabled = 0; // empty Password on "U" keeps the stored one
+    QCOMPARE(service->setUser(m_adminToken, record, QStringLiteral("U")), 0);
+
+    const TLoginInfo refused = service->login(user, password);
+    QVERIFY(!refused.State);
+    QCOMPARE(refused.StateMessage, QStringLiteral("Kullanıcı hesabı devre dışı!"));
+    QCOMPARE(service->CheckSession(token), -1); // its open session ends too
+
+    record.UserEnabled = 1;
+    QCOMPARE(service->setUser(m_adminToken, record, QStringLiteral("U")), 0);
+    QVERIFY(service->login(user, password).State);
+}
+
+void TestService::sessionEndsAtLogout()
+{
+    auto service = GetVelstorService();
+    const QString token = loginAs(kShopUser, kShopUserPassword);
+    QCOMPARE(service->CheckSession(token), 30);
+    service->logout(token);
+    QCOMPARE(service->CheckSession(token), -1);
+    QCOMPARE(service->CheckSession(QStringLiteral("00000000000000000000000000000000")), -1);
+
+    try {
+        service->listUsersGroup(token, wholeList());
+        QFAIL("a logged-out token was accepted");
+    } catch (const VelstorError &e) {
+        QCOMPARE(e.kind(), VelstorError::Kind::Fault);
+        QVERIFY(e.message().contains(QStringLiteral("Oturum geçersiz")));
+    }
+    DSRestConnection connection = restConnectionFor(m_service.baseUrl());
+    TServerMethodsClient rest(&connection);
+    try {
+        rest.SetUserPassword(token, kShopUserPassword, QStringLiteral("Yeni#Sifre1"));
+        QFAIL("REST accepted a logged-out token");
+    } catch (const VelstorError &e) {
+        QCOMPARE(e.kind(), VelstorError::Kind::SessionExpired);
+    }
+    QVERIFY(service->login(kShopUser, kShopUserPassword).State); // the password did not change
+}
+
+void TestService::sessionExpires()
+{
+    // One second of idle time ends a session here.
+    ServiceProcess shortLived{{QStringLiteral("--session-timeout-minutes"), QStringLiteral("0.0167"),
+                               QStringLiteral("--session-check-seconds"), QStringLiteral("7")}};
+    QString error;
+    QVERIFY2(shortLived.start(&error), qPrintable(error));
+    const auto service = GetVelstorService(false, shortLived.baseUrl() + QStringLiteral("/velstor.dll/soap/IVelstor"));
+    const TLoginInfo info = service->login(kAdmin, kAdminPassword);
+    QVERIFY(info.State);
+    QCOMPARE(service->CheckSession(info.Token), 7);
+    QTRY_COMPARE_WITH_TIMEOUT(service->CheckSession(info.Token), -1, 10000);
+    QVERIFY_THROWS_EXCEPTION(VelstorError, service->getUsersGroupType(info.Token));
+}
+
+void TestService::passwordNeverTravelsBack()
+{
+    auto service = GetVelstorService();
+    QVERIFY(service->getUser(m_adminToken, kAdmin).Password.isEmpty());
+    const auto users = service->listUser(m_adminToken, wholeList());
+    QVERIFY(users.size() >= 7);
+    for (const TUserRecord &u : users)
+        QVERIFY2(u.Password.isEmpty(), qPrintable(u.UserId));
+}
+
+void TestService::userPasswordRules()
+{
+    auto service = GetVelstorService();
+    TUserRecord user;
+    user.EMail = QStringLiteral("KURAL@QELT.EXAMPLE");
+    user.UserName = QStringLiteral("KURAL");
+    user.UserSurname = QStringLiteral("TEST");
+    user.GroupId = m_noRightsGroupId;
+    user.UserEnabled = 1;
+    for (const QString &weak : {QStringLiteral("Kisa#1"), QStringLiteral("Uzunama#x"), QStringLiteral("Uzunama12")}) {
+        user.Password = weak;
+        QCOMPARE(service->setUser(m_adminToken, user, QStringLiteral("S")), 3);
+    }
+    QVERIFY_THROWS_EXCEPTION(VelstorError, service->getUser(m_adminToken, user.EMail));
+    user.Password = QStringLiteral("Uzunama,12");
+    QCOMPARE(service->setUser(m_adminToken, user, QStringLiteral("S")), 0);
+    QCOMPARE(service->setUser(m_adminToken, user, QStringLiteral("S")), 4); // taken
+    QVERIFY(service->login(user.EMail, user.Password).State);
+}
+
+void TestService::setUserPassword()
+{
+    auto service = GetVelstorService();
+    const QString token = loginAs(QStringLiteral("ACENTE"), QStringLiteral("Acente#2024"));
+    QVERIFY(!token.isEmpty());
+    DSRestConnection connection = restConnectionFor(m_service.baseUrl());
+    TServerMethodsClient rest(&connection);
+    QCOMPARE(rest.SetUserPassword(token, QStringLiteral("yanlis"), QStringLiteral("Yeni#Sifre1")), 1);
+    QCOMPARE(rest.SetUserPassword(token, QStringLiteral("Acente#2024"), QStringLiteral("kisa")), 3);
+    QVERIFY(service->login(QStringLiteral("ACENTE"), QStringLiteral("Acente#2024")).State);
+    QCOMPARE(rest.SetUserPassword(token, QStringLiteral("Acente#2024"), QStringLiteral("Yeni/Sifre#1")), 2);
+    QVERIFY(!service->login(QStringLiteral("ACENTE"), QStringLiteral("Acente#2024")).State);
+    QVERIFY(service->login(QStringLiteral("ACENTE"), QStringLiteral("Yeni/Sifre#1")).State);
+}
+
+// Everything the refused operations could touch, as seen by the administrator.
+QString TestService::snapshot()
+{
+    auto service = GetVelstorService();
+    QStringList parts;
+    for (const TUserRecord &u : service->listUser(m_adminToken, wholeList()))
+        parts << u.UserId + u.UserName + QString::number(u.GroupId) + QString::number(u.UserEnabled);
+    for (const TUsersGroupRecord &g : service->listUsersGroup(m_adminToken, wholeList()))
+        parts << QString::number(g.GroupId) + g.GroupName + QString::number(g.GroupType);
+    for (const TUserGroupRight &r : service->getUsersGroupRights(m_adminToken, QString::number(m_noRightsGroupId)))
+        parts << QString::number(r.MenuID) + QLatin1Char(r.Visible ? 'V' : '-') + QLatin1Char(r.Append ? 'A' : '-');
+    for (const TPrintFormRecord &f : service->listPrintForm(m_adminToken, wholeList()))
+        parts << QString::number(f.PrintFormId) + f.PrintFormName;
+    try {
+        parts << QString::fromLatin1(service->getFile(m_adminToken, QStringLiteral("IMG1LOGO.BMP")).toBase64());
+    } catch (const VelstorError &) {
+        parts << QStringLiteral("no file");
+    }
+    return parts.join(QLatin1Char('|'));
+}
+
+int TestService::callRefusedOperation(const QString &which, const QString &token)
+{
+    auto service = GetVelstorService();
+    const TUserRecord victim = service->getUser(m_adminToken, QStringLiteral("GUMRUK"));
+    const TPrintFormRecord form = service->listPrintForm(m_adminToken, wholeList()).value(0);
+    if (which.startsWith(QLatin1String("setUser "))) {
+        TUserRecord user = victim;
+        if (which.endsWith(QLatin1Char('S'))) {
+            user.UserId.clear();
+            user.EMail = QStringLiteral("YENI@QELT.EXAMPLE");
+            user.Password = QStringLiteral("Yeni#Sifre1");
+        } else {
+            user.UserName = QStringLiteral("DEĞİŞTİ");
+        }
+        return service->setUser(token, user, which.right(1));
+    }
+    if (which.startsWith(QLatin1String("setUsersGroup "))) {
+        TUsersGroupRecord group = service->getUsersGroup(m_adminToken, victim.GroupId);
+        group.GroupName = QStringLiteral("YENİ GRUP");
+        return service->setUsersGroup(token, group, which.right(1));
+    }
+    if (which == QLatin1String("setUsersGroupRights")) {
+        auto rights = service->getUsersGroupRights(m_adminToken, QString::number(m_noRightsGroupId));
+        for (TUserGroupRight &r : rights)
+            r.Visible = r.Append = r.Update = r.Delete = r.Print = r.Lookup = true;
+        return service->setUsersGroupRights(token, QString::number(m_noRightsGroupId), rights);
+    }
+    if (which.startsWith(QLatin1String("setPrintForm "))) {
+        TPrintFormRecord record = form;
+        const QString op = which.mid(13, 1);
+        if (op == QLatin1String("S")) {
+            record.PrintFormId = 0;
+            record.ItemId = which.right(1).toInt();
+        }
+        record.PrintFormName = QStringLiteral("DEĞİŞTİ");
+        return service->setPrintForm(token, record, op);
+    }
+    if (which == QLatin1String("setFile"))
+        return service->setFile(token, QStringLiteral("IMG1LOGO.BMP"), QByteArray("BM fake"));
+    qFatal("unknown case");
+}
+
+void TestService::rightsRefusals_data()
+{
+    QTest::addColumn<QString>("operation");
+    for (const char *name : {"setUser S", "setUser U", "setUser D", "setUsersGroup S", "setUsersGroup U",
+                             "setUsersGroup D", "setUsersGroupRights", "setPrintForm S 0", "setPrintForm S 1",
+                             "setPrintForm S 2", "setPrintForm U", "setPrintForm D", "setFile"})
+        QTest::newRow(name) << QString::fromLatin1(name);
+}
+
+void TestService::rightsRefusals()
+{
+    QFETCH(QString, operation);
+    const QString token = loginAs(kNoRightsUser, kNoRightsPassword);
+    QVERIFY(!token.isEmpty());
+    const QString before = snapshot();
+    QCOMPARE(callRefusedOperation(operation, token), 1);
+    QCOMPARE(snapshot(), before);
+}
+
+void TestService::companyScoping()
+{
+    auto service = GetVelstorService();
+    const QString token = loginAs(kCompanyAdmin, kCompanyAdminPassword);
+    QVERIFY(!token.isEmpty());
+    const TUserRecord self = service->getUser(token, kCompanyAdmin);
+    QVERIFY(self.CustomerId > 0);
+
+    const auto users = service->listUser(token, wholeList());
+    QVERIFY(!users.isEmpty());
+    for (const TUserRecord &u : users)
+        QCOMPARE(u.CustomerId, self.CustomerId);
+    QVERIFY_THROWS_EXCEPTION(VelstorError, service->getUser(token, kAdmin));
+    for (const TUsersGroupRecord &g : service->listUsersGroup(token, wholeList()))
+        QVERIFY(g.GroupType == 2 || g.GroupType == 3);
+    for (const TPrintFormRecord &f : service->listPrintForm(token, wholeList()))
+        QVERIFY(f.CustomerId == self.CustomerId || f.CustomerId <= 0);
+
+    const QString before = snapshot();
+    TUserRecord admin = service->getUser(m_adminToken, kAdmin);
+    admin.UserName = QStringLiteral("ELE GEÇİRİLDİ");
+    QCOMPARE(service->setUser(token, admin, QStringLiteral("U")), 2);
+    QCOMPARE(service->setUser(token, admin, QStringLiteral("D")), 2);
+
+    TUserRecord outsider = self;
+    outsider.UserId.clear();
+    outsider.EMail = QStringLiteral("DISARI@QELT.EXAMPLE");
+    outsider.Password = QStringLiteral("Disari#2024");
+    outsider.CustomerId = self.CustomerId + 1; // another company
+    QCOMPARE(service->setUser(token, outsider, QStringLiteral("S")), 2);
+    outsider.CustomerId = self.CustomerId;
+    outsider.GroupId = service->getUser(m_adminToken, kAdmin).GroupId; // a system administrator
+    QCOMPARE(service->setUser(token, outsider, QStringLiteral("S")), 2);
+    QCOMPARE(snapshot(), before);
+
+    // Within its own company it may add users.
+    outsider.GroupId = self.GroupId;
+    QCOMPARE(service->setUser(token, outsider, QStringLiteral("S")), 0);
+    QCOMPARE(service->getUser(m_adminToken, outsider.EMail).CustomerId, self.CustomerId);
+}
+
+void TestService::groupRightsRoundTrip()
+{
+    auto service = GetVelstorService();
+    TUsersGroupRecord group;
+    group.GroupName = QStringLiteral("RAPORCULAR");
+    group.GroupType = 5;
+    QCOMPARE(service->setUsersGroup(m_adminToken, group, QStringLiteral("S")), 0);
+    int groupId = 0;
+    for (const TUsersGroupRecord &g : service->listUsersGroup(m_adminToken, wholeList()))
+        groupId = g.GroupName == group.GroupName ? g.GroupId : groupId;
+    QVERIFY(groupId > 0);
+    const QString id = QString::number(groupId);
+
+    TDatasetUserGroupRights rights = service->getUsersGroupRights(m_adminToken, id);
+    QCOMPARE(rights.size(), 82);
+    rights[53].Visible = rights[53].Lookup = rights[53].Print = true;
+    rights[81].Append = true;
+    QCOMPARE(service->setUsersGroupRights(m_adminToken, id, rights), 0);
+    QCOMPARE(service->getUsersGroupRights(m_adminToken, id), rights);
+
+    TDatasetUserGroupRights bad = rights;
+    bad[0].MenuID = 82;
+    QCOMPARE(service->setUsersGroupRights(m_adminToken, id, bad), 3);
+    QCOMPARE(service->getUsersGroupRights(m_adminToken, id), rights);
+
+    group = service->getUsersGroup(m_adminToken, groupId);
+    QCOMPARE(service->setUsersGroup(m_adminToken, group, QStringLiteral("D")), 0);
+    QVERIFY_THROWS_EXCEPTION(VelstorError, service->getUsersGroup(m_adminToken, groupId));
+    // A group that still has users stays.
+    group = service->getUsersGroup(m_adminToken, service->getUser(m_adminToken, kAdmin).GroupId);
+    QCOMPARE(service->setUsersGroup(m_adminToken, group, QStringLiteral("D")), 6);
+
+    const auto types = service->getUsersGroupType(m_adminToken);
+    QCOMPARE(types.size(), 6);
+    QCOMPARE(types.at(0).GroupName, QStringLiteral("Sistem Yöneticisi"));
+    QCOMPARE(types.at(5).GroupType, 6);
+}
+
+void TestService::printFormsAndFiles()
+{
+    auto service = GetVelstorService();
+    TPrintFormRecord form;
+    form.PrintFormName = QStringLiteral("DENEME FORMU");
+    form.PrintForm = QStringLiteral("<PrintForm><PrintMode>0</PrintMode></PrintForm>");
+    form.ItemId = 1;
+    QCOMPARE(service->setPrintForm(m_adminToken, form, QStringLiteral("S")), 0);
+    TListSearchParams onlyType1 = wholeList();
+    onlyType1.WhereColumnID = 2;
+    onlyType1.WhereCondition = QStringLiteral("1");
+    const auto forms = service->listPrintForm(m_adminToken, onlyType1);
+    QVERIFY(!forms.isEmpty());
+    int id = 0;
+    for (const TPrintFormRecord &f : forms) {
+        QCOMPARE(f.ItemId, 1);
+        id = f.PrintFormName == form.PrintFormName ? f.PrintFormId : id;
+    }
+    QVERIFY(id > 0);
+    QCOMPARE(service->getPrintForm(m_adminToken, QString::number(id)).PrintForm, form.PrintForm);
+    form.PrintFormId = id;
+    form.ItemId = 3;
+    QCOMPARE(service->setPrintForm(m_adminToken, form, QStringLiteral("U")), 3);
+    form.ItemId = 1;
+    QCOMPARE(service->setPrintForm(m_adminToken, form, QStringLiteral("X")), 5);
+    QCOMPARE(service->setPrintForm(m_adminToken, form, QStringLiteral("D")), 0);
+    QVERIFY_THROWS_EXCEPTION(VelstorError, service->getPrintForm(m_adminToken, QString::number(id)));
+
+    const QByteArray picture("BM\x00\x01\x02 picture", 15);
+    QCOMPARE(service->setFile(m_adminToken, QStringLiteral("IMG7LOGO.BMP"), picture), 0);
+    QCOMPARE(service->getFile(m_adminToken, QStringLiteral("IMG7LOGO.BMP")), picture);
+    for (const QString &bad : {QStringLiteral("../x.bmp"), QStringLiteral("a/b.bmp"), QStringLiteral("a\\b.bmp"),
+                               QString()})
+        QCOMPARE(service->setFile(m_adminToken, bad, picture), 3);
+    QCOMPARE(service->setFile(m_adminToken, QStringLiteral("BIG.BMP"), QByteArray(4 * 1024 * 1024 + 1, 'x')), 3);
+    QVERIFY_THROWS_EXCEPTION(VelstorError, service->getFile(m_adminToken, QStringLiteral("../velstor.db")));
+    QVERIFY_THROWS_EXCEPTION(VelstorError, service->getFile(m_adminToken, QStringLiteral("BIG.BMP")));
+}
+
+void TestService::checkForUpdate_data()
+{
+    QTest::addColumn<QString>("version");
+    QTest::addColumn<bool>("update");
+    QTest::newRow("older") << QStringLiteral("1.1.9.9") << true;
+    QTest::newRow("older by major") << QStringLiteral("0.20.0.4") << true;
+    QTest::newRow("same") << QStringLiteral("1.2.0.0") << false;
+    QTest::newRow("newer") << QStringLiteral("1.10.0.0") << false;
+    QTest::newRow("unreadable") << QStringLiteral("abc") << false;
+    QTest::newRow("empty") << QString() << false;
+}
+
+void TestService::checkForUpdate()
+{
+    QFETCH(QString, version);
+    QFETCH(bool, update);
+    QCOMPARE(GetVelstorService()->checkForUpdate(version), update);
+}
+
+void TestService::notAvailableOperation()
+{
+    try {
+        GetVelstorService()->getInvoiceVatoff(m_adminToken, QStringLiteral("1"));
+        QFAIL("document operations are not served here");
+    } catch (const VelstorError &e) {
+        QCOMPARE(e.kind(), VelstorError::Kind::Fault);
+        QCOMPARE(e.message(), QStringLiteral("Bu işlem yerel serviste henüz kullanılamıyor."));
+    }
+}
+
+void TestService::badRequests_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QByteArray>("action");
+    QTest::addColumn<int>("status");
+    const QByteArray setUser = "\"urn:VelstorIntf-IVelstor#setUser\"";
+    QTest::newRow("not xml") << QByteArray("hello there") << setUser << 500;
+    QTest::newRow("truncated") << soapEnvelope("<NS1:setUser xmlns:NS1=\"urn:VelstorIntf-IVelstor\">").left(150)
+                               << setUser << 500;
+    QTest::newRow("dtd with entity")
+        << QByteArray("<?xml version=\"1.0\"?><!DOCTYPE x [<!ENTITY a \"aaaaaaaaaa\">]>")
+               + soapEnvelope("<NS1:logout xmlns:NS1=\"urn:VelstorIntf-IVelstor\"><Token>&a;</Token></NS1:logout>")
+        << QByteArray("\"urn:VelstorIntf-IVelstor#logout\"") << 500;
+    QTest::newRow("unknown operation")
+        << soapEnvelope("<NS1:dropTables xmlns:NS1=\"urn:VelstorIntf-IVelstor\"/>")
+        << QByteArray("\"urn:VelstorIntf-IVelstor#dropTables\"") << 500;
+    QTest::newRow("wrong argument type")
+        << soapEnvelope("<NS1:getUsersGroup xmlns:NS1=\"urn:VelstorIntf-IVelstor\"><Token>" + m_adminToken.toLatin1()
+                        + "</Token><UsersGroupID xsi:type=\"xsd:int\">abc</UsersGroupID></NS1:getUsersGroup>")
+        << QByteArray("\"urn:VelstorIntf-IVelstor#getUsersGroup\"") << 500;
+    QTest::newRow("record where a number belongs")
+        << soapEnvelope("<NS1:setUsersGroupRights xmlns:NS1=\"urn:VelstorIntf-IVelstor\"><Token>" + m_adminToken.toLatin1()
+                        + "</Token><GroupID>1</GroupID><UserGroupRights><item><MenuID>x</MenuID></item>"
+                          "</UserGroupRights></NS1:setUsersGroupRights>")
+        << QByteArray("\"urn:VelstorIntf-IVelstor#setUsersGroupRights\"") << 500;
+    QTest::newRow("huge body") << QByteArray(17 * 1024 * 1024, 'x') << setUser << 413;
+}
+
+void TestService::badRequests()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(QByteArray, action);
+    QFETCH(int, status);
+    const QString before = snapshot();
+    const HttpAnswer answer = rawRequest(m_service.baseUrl() + QStringLiteral("/velstor.dll/soap/IVelstor"), "POST",
+                                         body, {{"SOAPAction", action}, {"Content-Type", "text/xml; charset=utf-8"}});
+    QCOMPARE(answer.status, status);
+    if (status == 500)
+        QVERIFY(answer.body.contains("Fault"));
+    QVERIFY(m_service.isRunning());
+    QCOMPARE(snapshot(), before);
+}
+
+void TestService::staticFiles_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<int>("status");
+    QTest::newRow("stylesheet") << QStringLiteral("/GeneralForm.xsl") << 200;
+    QTest::newRow("missing") << QStringLiteral("/ClientUpdater.exe") << 404;
+    // Ways out of the files folder: refused (400) or not found (404), never served.
+    QTest::newRow("encoded parent") << QStringLiteral("/%2e%2e/velstor.db") << -1;
+    QTest::newRow("encoded backslash") << QStringLiteral("/..%5cvelstor.db") << -1;
+    QTest::newRow("encoded slash") << QStringLiteral("/%2fetc%2fpasswd") << -1;
+    QTest::newRow("database beside") << QStringLiteral("/velstor.db") << 404;
+}
+
+void TestService::staticFiles()
+{
+    QFETCH(QString, path);
+    QFETCH(int, status);
+    QFile xsl(m_service.filesDir() + QStringLiteral("/GeneralForm.xsl"));
+    QVERIFY(xsl.open(QIODevice::WriteOnly));
+    xsl.write("<xsl:stylesheet/>");
+    xsl.close();
+    const HttpAnswer answer = rawRequest(m_service.baseUrl() + path, "GET");
+    if (status == -1) {
+        QVERIFY2(answer.status == 400 || answer.status == 404, qPrintable(QString::number(answer.status)));
+        QVERIFY(!answer.body.startsWith("SQLite"));
+        return;
+    }
+    QCOMPARE(answer.status, status);
+    if (status == 200)
+        QCOMPARE(answer.body, QByteArray("<xsl:stylesheet/>"));
+}
+
+void TestService::logKeepsSecrets()
+{
+    const QByteArray log = m_service.log();
+    QVERIFY(log.contains("login user=ADMIN status=200"));
+    QVERIFY(!log.contains(kAdminPassword.toUtf8()));
+    QVERIFY(!log.contains("Yeni/Sifre#1"));
+    QVERIFY(!log.contains(m_adminToken.toUtf8()));
+}
+
+QTEST_GUILESS_MAIN(TestService)
+#include "tst_service.moc"

@@ -1,0 +1,464 @@
+// Storage layer of the service: migrations, password hashes, the list engine,
+// demo data and the master-data rules that need no HTTP round trip.
+
+#include "FdbsTable.h"
+#include "MasterDataHandlers.h"
+#include "store/DemoData.h"
+#include "store/ListEngine.h"
+#include "store/ListTypes.h"
+#include "store/PasswordHash.h"
+#include "store/Store.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+
+class TestStore : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void migrationsCreateAndReopen();
+    void clientSqlRunsUnchanged();
+    void passwordHash();
+    void paging_data();
+    void paging();
+    void badRowRangeIsRefused();
+    void ordering();
+    void likeTypes_data();
+    void likeTypes();
+    void whereListAllowList_data();
+    void whereListAllowList();
+    void injectionStaysAValue();
+    void whereDatesCompareByDay();
+    void demoData();
+    void setDefinitionRules();
+    void companyUserSeesOwnCompanyOnly();
+
+private:
+    QSqlDatabase db() { return m_store->connection(); }
+    RequestContext context(int userType, int customerId = -1);
+    void addCustomers(int count);
+    QStringList codes(const TListSearchParams &params);
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<Store> m_store;
+    HandlerRegistry m_registry;
+};
+
+void TestStore::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    m_store = std::make_unique<Store>(m_dir->filePath(QStringLiteral("velstor.db")));
+    QString error;
+    QVERIFY2(m_store->open(&error), qPrintable(error));
+    m_registry = {};
+    registerMasterDataHandlers(m_registry);
+}
+
+void TestStore::cleanup()
+{
+    m_store.reset();
+    m_dir.reset();
+}
+
+RequestContext TestStore::context(int userType, int customerId)
+{
+    RequestContext ctx;
+    ctx.store = m_store.get();
+    ctx.db = db();
+    ctx.caller.userId = QStringLiteral("TEST");
+    ctx.caller.userType = userType;
+    ctx.caller.customerId = customerId;
+    for (int menu = 0; menu < kMenuIdCount; ++menu) {
+        const DemoData::Rights r = DemoData::demoRights(userType, menu);
+        ctx.caller.rights.append(quint8((r.visible ? RightVisible : 0) | (r.append ? RightAppend : 0)
+                                        | (r.update ? RightUpdate : 0) | (r.remove ? RightDelete : 0)
+                                        | (r.print ? RightPrint : 0) | (r.lookup ? RightLookup : 0)));
+    }
+    return ctx;
+}
+
+void TestStore::addCustomers(int count)
+{
+    QSqlQuery q(db());
+    for (int i = 1; i <= count; ++i) {
+        q.prepare(QStringLiteral("INSERT INTO dbo.CUSTOMERS (CustomerCode, CustomerName) VALUES (?, ?)"));
+        q.addBindValue(QStringLiteral("C%1").arg(i, 3, 10, QLatin1Char('0')));
+        q.addBindValue(QStringLiteral("FIRMA %1").arg(i, 3, 10, QLatin1Char('0')));
+        QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+    }
+}
+
+QStringList TestStore::codes(const TListSearchParams &params)
+{
+    QStringList result;
+    for (const QSqlRecord &row : ListEngine::run(db(), masterListDefinition(0), params))
+        result.append(row.value(QStringLiteral("CustomerCode")).toString());
+    return result;
+}
+
+static TListSearchParams params(int from, int to, int order = 1)
+{
+    TListSearchParams p;
+    p.OrderByColumnID = order;
+    p.LikeColumnID = -1;
+    p.WhereColumnID = -1;
+    p.RecordFrom = from;
+    p.RecordTo = to;
+    return p;
+}
+
+void TestStore::migrationsCreateAndReopen()
+{
+    const int version = m_store->schemaVersion();
+    QVERIFY(version >= 1);
+    QSqlQuery q(db());
+    QVERIFY(q.exec(QStringLiteral("INSERT INTO dbo.PARAMETERS (Parameter, Value) VALUES ('X', 'kept')")));
+
+    // A second store on the same file (as after a restart) applies nothing twice.
+    const QString path = m_store->filePath();
+    m_store.reset();
+    m_store = std::make_unique<Store>(path);
+    QString error;
+    QVERIFY2(m_store->open(&error), qPrintable(error));
+    QCOMPARE(m_store->schemaVersion(), version);
+    q = QSqlQuery(db());
+    QVERIFY(q.exec(QStringLiteral("SELECT Value FROM PARAMETERS WHERE Parameter = 'X'")));
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toString(), QStringLiteral("kept"));
+    QVERIFY(q.exec(QStringLiteral("PRAGMA dbo.journal_mode")) && q.next());
+    QCOMPARE(q.value(0).toString(), QStringLiteral("wal"));
+}
+
+void TestStore::clientSqlRunsUnchanged()
+{
+    QVERIFY(DemoData::fill(db()));
+    QSqlQuery q(db());
+    // Statements as the direct-database windows send them.
+    QVERIFY2(q.exec(QStringLiteral(" INSERT INTO INVOICE_TAXFREE_RETURN_TABLE  (ReturnTableId  ,VatRate  ,PriceFirst  ,PriceLast  ,ReturnValue)  "
+                                   "VALUES  (99  ,'8'  ,0  ,100  ,5) ")),
+             qPrintable(q.lastError().text()));
+    QVERIFY(q.exec(QStringLiteral(" SELECT    *  FROM    INVOICE_TAXFREE_RETURN_TABLE  WHERE    ReturnTableId=99 AND    VatRate='8' ORDER BY    PriceFirst ASC")));
+    QVERIFY(q.next());
+    QCOMPARE(q.value(QStringLiteral("ReturnValue")).toDouble(), 5.0);
+    QVERIFY(q.exec(QStringLiteral("SELECT U.UserId FROM [dbo].[USERS] U JOIN [dbo].[USER_SESSIONS] USessions ON USessions.[UserId] = U.[UserId] "
+                                  "AND U.RecStat=1  AND USessions.[SessionId] = 'none'")));
+    QVERIFY(!q.next());
+    const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+    QVERIFY(q.exec(QStringLiteral("SELECT CurrencyRate FROM CURRENCY_RATES WHERE CurrencyId = 12 AND RateDate = '%1 00:00:00.000'").arg(today)));
+    QVERIFY(q.next());
+    QVERIFY(q.value(0).toDouble() > 30.0);
+    QVERIFY(q.exec(QStringLiteral("SELECT Value FROM dbo.PARAMETERS WHERE Parameter='TAXFREESHAREDACCOUNT'")) && q.next());
+    QVERIFY(!q.value(0).toString().isEmpty());
+    QVERIFY(q.exec(QStringLiteral("SELECT YEAR('2024-03-05 10:00:00.000'), MONTH('2024-03-05'), CONCAT('A', NULL, 'B', 1)")) && q.next());
+    QCOMPARE(q.value(0).toInt(), 2024);
+    QCOMPARE(q.value(1).toInt(), 3);
+    QCOMPARE(q.value(2).toString(), QStringLiteral("AB1"));
+}
+
+void TestStore::passwordHash()
+{
+    const QString stored = PasswordHash::hash(QStringLiteral("Gizli#2024"));
+    QVERIFY(stored.startsWith(QStringLiteral("pbkdf2$20000$")));
+    QVERIFY(!stored.contains(QStringLiteral("Gizli")));
+    QVERIFY(PasswordHash::verify(QStringLiteral("Gizli#2024"), stored));
+    QVERIFY(!PasswordHash::verify(QStringLiteral("gizli#2024"), stored));
+    QVERIFY(!PasswordHash::verify(QString(), stored));
+    // Same password, fresh salt.
+    QVERIFY(PasswordHash::hash(QStringLiteral("Gizli#2024")) != stored);
+    // Malformed or weakened stored values never verify.
+    QVERIFY(!PasswordHash::verify(QStringLiteral("Gizli#2024"), QStringLiteral("Gizli#2024")));
+    QVERIFY(!PasswordHash::verify(QStringLiteral("x"), QString()));
+    QString weak = stored;
+    weak.replace(QStringLiteral("$20000$"), QStringLiteral("$1$"));
+    QVERIFY(!PasswordHash::verify(QStringLiteral("Gizli#2024"), weak));
+}
+
+void TestStore::paging_data()
+{
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("to");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QString>("first");
+    // 120 customers, pages of 50.
+    QTest::newRow("first page") << 1 << 50 << 50 << "C001";
+    QTest::newRow("second page") << 51 << 100 << 50 << "C051";
+    QTest::newRow("last page, partly filled") << 101 << 150 << 20 << "C101";
+    QTest::newRow("page past the end") << 151 << 200 << 0 << "";
+    QTest::newRow("single row") << 7 << 7 << 1 << "C007";
+    QTest::newRow("0 to 0 is the whole list") << 0 << 0 << 120 << "C001";
+}
+
+void TestStore::paging()
+{
+    QFETCH(int, from);
+    QFETCH(int, to);
+    QFETCH(int, count);
+    QFETCH(QString, first);
+    addCustomers(120);
+    const QStringList rows = codes(params(from, to));
+    QCOMPARE(rows.size(), count);
+    QCOMPARE(rows.value(0), first);
+}
+
+void TestStore::badRowRangeIsRefused()
+{
+    QVERIFY_THROWS_EXCEPTION(ServiceFault, codes(params(0, 50)));
+    QVERIFY_THROWS_EXCEPTION(ServiceFault, codes(params(50, 1)));
+    QVERIFY_THROWS_EXCEPTION(ServiceFault, codes(params(-5, 10)));
+}
+
+void TestStore::ordering()
+{
+    QSqlQuery q(db());
+    QVERIFY(q.exec(QStringLiteral("INSERT INTO dbo.CUSTOMERS (CustomerCode, CustomerName, TaxOffice) VALUES "
+                                  "('A1', 'ZEYTİN', 'B'), ('A2', 'ARMUT', 'C'), ('A3', 'MUZ', 'A')")));
+    QCOMPARE(codes(params(0, 0, 1)), (QStringList{"A1", "A2", "A3"}));
+    QCOMPARE(codes(params(0, 0, 3)), (QStringList{"A3", "A1", "A2"})); // column 3: tax office
+    TListSearchParams descending = params(0, 0, 1);
+    descending.OrderBySortType = QStringLiteral("DESC");
+    QCOMPARE(codes(descending), (QStringList{"A3", "A2", "A1"}));
+    QVERIFY_THROWS_EXCEPTION(ServiceFault, codes(params(0, 0, 9))); // type 0 has columns 0..8
+}
+
+void TestStore::likeTypes_data()
+{
+    QTest::addColumn<int>("likeType");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("expected");
+    // Names: "100% PAMUK", "100X PAMUK", "PAMUK_A", "PAMUKXA", "A\\B"
+    QTest::newRow("contains") << 0 << "PAMUK" << QStringList{"N1", "N2", "N3", "N4"};
+    QTest::newRow("starts with") << 1 << "PAMUK" << QStringList{"N3", "N4"};
+    QTest::newRow("ends with") << 2 << "PAMUK" << QStringList{"N1", "N2"};
+    QTest::newRow("percent is literal") << 1 << "100%" << QStringList{"N1"};
+    QTest::newRow("underscore is literal") << 2 << "_A" << QStringList{"N3"};
+    QTest::newRow("backslash is literal") << 0 << "\\" << QStringList{"N5"};
+    QTest::newRow("blanks only search nothing") << 0 << "   " << QStringList{"N1", "N2", "N3", "N4", "N5"};
+}
+
+void TestStore::likeTypes()
+{
+    QFETCH(int, likeType);
+    QFETCH(QString, text);
+    QFETCH(QStringList, expected);
+    QSqlQuery q(db());
+    QVERIFY(q.exec(QStringLiteral("INSERT INTO dbo.CUSTOMERS (CustomerCode, CustomerName) VALUES "
+                                  "('N1', '100% PAMUK'), ('N2', '100X PAMUK'), ('N3', 'PAMUK_A'), ('N4', 'PAMUKXA'), ('N5', 'A\\B')")));
+    TListSearchParams p = params(0, 0, 1);
+    p.LikeColumnID = 2;
+    p.LikeCondition = text;
+    p.LikeType = likeType;
+    QCOMPARE(codes(p), expected);
+}
+
+void TestStore::whereListAllowList_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("op");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<int>("count"); // -1: refused
+    QTest::newRow("allowed field") << "C.CustomerName" << "=" << "FIRMA 002" << 1;
+    QTest::newRow("allowed, other spelling") << "customername" << "<>" << "FIRMA 002" << 2;
+    QTest::newRow("LIKE adds the wildcards") << "C.CustomerName" << "LIKE" << "MA 00" << 3;
+    QTest::newRow("' LIKE ' with its own %") << "C.CustomerName" << " LIKE " << "%RMA 003%" << 1;
+    QTest::newRow("integer field") << "C.CustomerId" << ">=" << "2" << 2;
+    QTest::newRow("unknown field") << "C.TaxNumber" << "=" << "1" << -1;
+    QTest::newRow("SQL as field") << "1=1 OR C.CustomerName" << "=" << "x" << -1;
+    QTest::newRow("unknown operator") << "C.CustomerName" << "IN" << "(1)" << -1;
+    QTest::newRow("operator with SQL") << "C.CustomerName" << "= '' OR 1=1 --" << "x" << -1;
+    QTest::newRow("text for an integer field") << "C.CustomerId" << "=" << "2 OR 1=1" << -1;
+}
+
+void TestStore::whereListAllowList()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, op);
+    QFETCH(QString, value);
+    QFETCH(int, count);
+    addCustomers(3);
+    TListSearchParams p = params(0, 0, 1);
+    p.WhereList.append({field, value, QStringLiteral("STRING"), op});
+    if (count < 0)
+        QVERIFY_THROWS_EXCEPTION(ServiceFault, codes(p));
+    else
+        QCOMPARE(codes(p).size(), count);
+}
+
+void TestStore::injectionStaysAValue()
+{
+    addCustomers(3);
+    QSqlQuery q(db());
+    QVERIFY(q.exec(QStringLiteral("INSERT INTO dbo.CUSTOMERS (CustomerCode, CustomerName) VALUES ('Q1', '1'' OR ''1''=''1')")));
+    const QString attack = QStringLiteral("1' OR '1'='1");
+    TListSearchParams p = params(0, 0, 1);
+    p.WhereList.append({QStringLiteral("C.CustomerName"), attack, QStringLiteral("STRING"), QStringLiteral("=")});
+    QCOMPARE(codes(p), QStringList{QStringLiteral("Q1")});
+    p = params(0, 0, 1);
+    p.LikeColumnID = 2;
+    p.LikeCondition = attack;
+    QCOMPARE(codes(p), QStringList{QStringLiteral("Q1")});
+    p = params(0, 0, 1);
+    p.WhereColumnID = 2;
+    p.WhereCondition = attack;
+    QCOMPARE(codes(p), QStringList{QStringLiteral("Q1")});
+    QVERIFY(q.exec(QStringLiteral("SELECT COUNT(*) FROM dbo.CUSTOMERS")) && q.next());
+    QCOMPARE(q.value(0).toInt(), 4);
+}
+
+void TestStore::whereDatesCompareByDay()
+{
+    // Dates arrive as "yyyy-mm-dd hh:mm:ss.zzz" and match stored days and date-times.
+    ListDefinition list;
+    list.name = QStringLiteral("Test");
+    list.select = QStringLiteral("SELECT CompendiumId FROM dbo.COMPENDIUM COM");
+    list.column(QStringLiteral("COM.CompendiumId"));
+    list.allow(QStringLiteral("COM.CompendiumDate"), QStringLiteral("COM.CompendiumDate"), ListFieldType::Date);
+    list.allow(QStringLiteral("YEAR(COM.CompendiumDate)"), QStringLiteral("YEAR(COM.CompendiumDate)"), ListFieldType::Integer);
+    QSqlQuery q(db());
+    QVERIFY(q.exec(QStringLiteral("INSERT INTO dbo.COMPENDIUM (CompendiumId, CompendiumNo, CompendiumDate, CustomerId, CompendiumType) VALUES "
+                                  "('a', 1, '2024-03-01 00:00:00.000', 1, 1), ('b', 2, '2024-03-31 14:20:00.000', 1, 1), "
+                                  "('c', 3, '2025-01-02', 1, 1)")));
+    auto run = [&](const QList<TWhereRecord> &where) {
+        TListSearchParams p = params(0, 0, 0);
+        p.WhereList = where;
+        QStringList ids;
+        for (const QSqlRecord &row : ListEngine::run(db(), list, p))
+            ids.append(row.value(0).toString());
+        return ids;
+    };
+    const QString field = QStringLiteral("COM.CompendiumDate");
+    const QString s = QStringLiteral("STRING");
+    QCOMPARE(run({{field, QStringLiteral("2024-03-31 00:00:00.000"), s, QStringLiteral("=")}}), QStringList{"b"});
+    QCOMPARE(run({{field, QStringLiteral("2024-03-01 00:00:00.000"), s, QStringLiteral(">=")},
+                  {field, QStringLiteral("2024-03-31 00:00:00.000"), s, QStringLiteral("<=")}}),
+             (QStringList{"a", "b"}));
+    QCOMPARE(run({{QStringLiteral("YEAR(COM.CompendiumDate)"), QStringLiteral("2025"), s, QStringLiteral("=")}}), QStringList{"c"});
+    QVERIFY_THROWS_EXCEPTION(ServiceFault, run({{field, QStringLiteral("yesterday"), s, QStringLiteral("=")}}));
+}
+
+void TestStore::demoData()
+{
+    QVERIFY(DemoData::fill(db()));
+    QVERIFY(DemoData::fill(db())); // a second run adds nothing
+    QSqlQuery q(db());
+    QVERIFY(q.exec(QStringLiteral("SELECT COUNT(DISTINCT RecordType) FROM dbo.DEFINITIONS WHERE RecStat = 1")) && q.next());
+    QCOMPARE(q.value(0).toInt(), 26);
+    QVERIFY(q.exec(QStringLiteral("SELECT COUNT(*) FROM dbo.USERS")) && q.next());
+    QCOMPARE(q.value(0).toInt(), 6);
+    QVERIFY(q.exec(QStringLiteral("SELECT G.GroupType, COUNT(*), MIN(R.MenuID), MAX(R.MenuID) FROM dbo.USER_GROUPS G "
+                                  "JOIN dbo.USER_GROUP_RIGHTS R ON R.GroupId = G.GroupId GROUP BY G.GroupId ORDER BY G.GroupType")));
+    int groups = 0;
+    while (q.next()) {
+        ++groups;
+        QCOMPARE(q.value(0).toInt(), groups);
+        QCOMPARE(q.value(1).toInt(), 82);
+        QCOMPARE(q.value(2).toInt(), 0);
+        QCOMPARE(q.value(3).toInt(), 81);
+    }
+    QCOMPARE(groups, 6);
+    // Every demo login works with its documented password, which keeps the password rules.
+    for (const DemoData::Login &login : DemoData::demoLogins) {
+        QVERIFY(q.prepare(QStringLiteral("SELECT U.PasswordHash, G.GroupType FROM dbo.USERS U JOIN dbo.USER_GROUPS G ON G.GroupId = U.GroupId WHERE U.UserId = ?")));
+        q.addBindValue(QString::fromLatin1(login.userId));
+        QVERIFY(q.exec() && q.next());
+        QVERIFY(PasswordHash::verify(QString::fromLatin1(login.password), q.value(0).toString()));
+        QCOMPARE(q.value(1).toInt(), login.userType);
+        const QString password = QString::fromLatin1(login.password);
+        QVERIFY(password.size() >= 9);
+        QVERIFY(password.contains(QRegularExpression(QStringLiteral("[0-9]"))));
+        QVERIFY(password.contains(QRegularExpression(QStringLiteral("[!,#%&*@]"))));
+    }
+    // Three currencies with a rate for today; one layout per document kind.
+    QVERIFY(q.exec(QStringLiteral("SELECT COUNT(DISTINCT CurrencyId) FROM CURRENCY_RATES WHERE substr(RateDate, 1, 10) = '%1'")
+                       .arg(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")))) && q.next());
+    QCOMPARE(q.value(0).toInt(), 3);
+    QVERIFY(q.exec(QStringLiteral("SELECT COUNT(DISTINCT ItemId) FROM dbo.PRINT_FORMS")) && q.next());
+    QCOMPARE(q.value(0).toInt(), 3);
+}
+
+void TestStore::setDefinitionRules()
+{
+    RequestContext admin = context(1);
+    const SoapHandler set = m_registry.soap.value(QStringLiteral("setDefinition"));
+    TDefinition d;
+    d.xCode = QStringLiteral("FRA");
+    d.xName = QStringLiteral("FRANSA");
+    auto call = [&](RequestContext &ctx, const TDefinition &def, const char *op) {
+        return set(ctx, {QStringLiteral("token"), QVariant::fromValue(tdUlke), QVariant::fromValue(def), QString::fromLatin1(op)}).toInt();
+    };
+    QCOMPARE(call(admin, d, "S"), 0);
+    QCOMPARE(call(admin, d, "S"), 100); // same code in the same kind
+    QCOMPARE(set(admin, {QStringLiteral("token"), QVariant::fromValue(tdSehir), QVariant::fromValue(d), QStringLiteral("S")}).toInt(), 0);
+
+    QSqlQuery q(db());
+    QVERIFY(q.exec(QStringLiteral("SELECT DefinitionId FROM dbo.DEFINITIONS WHERE RecordType = 3 AND Code = 'FRA'")) && q.next());
+    d.xID = q.value(0).toInt();
+    d.xName = QStringLiteral("FRANSA CUMHURİYETİ");
+    // A shop user may not touch countries: refused, nothing changed.
+    RequestContext shopUser = context(3, 1);
+    QCOMPARE(call(shopUser, d, "U"), -1);
+    QCOMPARE(call(shopUser, d, "D"), -1);
+    QVERIFY(q.exec(QStringLiteral("SELECT Name FROM dbo.DEFINITIONS WHERE DefinitionId = %1").arg(d.xID)) && q.next());
+    QCOMPARE(q.value(0).toString(), QStringLiteral("FRANSA"));
+    QCOMPARE(call(admin, d, "U"), 0);
+    QCOMPARE(call(admin, d, "X"), -1);
+    QCOMPARE(call(admin, d, "D"), 0);
+    QCOMPARE(call(admin, d, "S"), 0); // a deleted code may be defined again
+
+    // The REST data set lists a kind with its columns in the expected order.
+    RestHandler getDataSet = m_registry.rest.value(QStringLiteral("GetDataSet"));
+    const QJsonObject body{{QStringLiteral("fields"),
+                            QJsonObject{{QStringLiteral("WhereItems"),
+                                         QJsonArray{QJsonObject{{QStringLiteral("fields"),
+                                                                 QJsonObject{{QStringLiteral("WhereFieldName"), QStringLiteral("RecordType")},
+                                                                             {QStringLiteral("WhereFieldValue"), QStringLiteral("3")},
+                                                                             {QStringLiteral("WhereFieldDataType"), QStringLiteral("STRING")},
+                                                                             {QStringLiteral("WhereCondition"), QStringLiteral("=")}}}}}}}}};
+    const QJsonValue answer = getDataSet(admin, {QStringLiteral("token"), QStringLiteral("7")}, body);
+    const QList<TMemTableData> sets = readFdbsDataSets(answer);
+    QCOMPARE(sets.size(), 1);
+    QCOMPARE(sets[0].columns.value(0).name, QStringLiteral("DefinitionId"));
+    QCOMPARE(sets[0].columns.value(1).name, QStringLiteral("Code"));
+    QCOMPARE(sets[0].columns.value(2).name, QStringLiteral("Name"));
+    QCOMPARE(sets[0].rows.size(), 1);
+    QCOMPARE(sets[0].value(0, QStringLiteral("Name")).toString(), QStringLiteral("FRANSA CUMHURİYETİ"));
+}
+
+void TestStore::companyUserSeesOwnCompanyOnly()
+{
+    QVERIFY(DemoData::fill(db()));
+    RequestContext companyAdmin = context(2, 1);
+    const TListSearchParams all = params(0, 0, 2);
+    const auto customers = m_registry.soap.value(QStringLiteral("listCustomer"))(companyAdmin, {QStringLiteral("t"), QVariant::fromValue(all)})
+                               .value<TDatasetCustomers>();
+    QCOMPARE(customers.size(), 1);
+    QCOMPARE(customers[0].FirmaId, 1);
+    const auto products = m_registry.soap.value(QStringLiteral("listVatoffProduct"))(companyAdmin, {QStringLiteral("t"), QVariant::fromValue(all)})
+                              .value<TDatasetVatoffProducts>();
+    QVERIFY(!products.isEmpty());
+    for (const TVatoffProduct &p : products)
+        QCOMPARE(p.CustomerId, 1);
+
+    // Changing another company's product is refused and changes nothing.
+    RequestContext admin = context(1);
+    TVatoffProduct foreign = m_registry.soap.value(QStringLiteral("getVatoffProduct"))(
+                                 admin, {QStringLiteral("t"), 0, QStringLiteral("MC001"), 2}).value<TVatoffProduct>();
+    QVERIFY(foreign.ProductId > 0);
+    foreign.ProductName = QStringLiteral("DEĞİŞTİ");
+    const SoapHandler setProduct = m_registry.soap.value(QStringLiteral("setVatoffProduct"));
+    QCOMPARE(setProduct(companyAdmin, {QStringLiteral("t"), QVariant::fromValue(foreign), QStringLiteral("U")}).toInt(), -1);
+    QVERIFY_THROWS_EXCEPTION(ServiceFault, m_registry.soap.value(QStringLiteral("getCustomer"))(companyAdmin, {QStringLiteral("t"), QStringLiteral("2")}));
+    QCOMPARE(setProduct(admin, {QStringLiteral("t"), QVariant::fromValue(foreign), QStringLiteral("U")}).toInt(), 0);
+}
+
+QTEST_GUILESS_MAIN(TestStore)
+#include "tst_store.moc"
