@@ -1,0 +1,88 @@
+#!/usr/bin/env bash
+# Starts the local service with demo data on a free loopback port and opens the
+# client pointed at it; the service stops when the client exits.
+#
+#   scripts/run-demo.sh [--persistent] [client options...]
+#
+#   --persistent   keep the demo database in ~/.local/share/qelt-demo
+#                  (default: a fresh database in a temporary folder)
+#   client options are passed on, e.g. --splash-fast
+#
+# Environment: QELT_BUILD_DIR (default: <repo>/build).
+set -euo pipefail
+
+ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+BUILD="${QELT_BUILD_DIR:-$ROOT/build}"
+
+persistent=0
+client_args=()
+for arg in "$@"; do
+  case "$arg" in
+    --persistent) persistent=1 ;;
+    -h|--help) sed -n '2,12p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    *) client_args+=("$arg") ;;
+  esac
+done
+
+if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then
+  echo "No display found (DISPLAY and WAYLAND_DISPLAY are empty)." >&2
+  echo "Run the demo on a virtual display instead:" >&2
+  echo "  xvfb-run -a -s '-screen 0 1280x800x24' $0 $*" >&2
+  exit 1
+fi
+
+# Build when needed; ninja does nothing when everything is up to date.
+if [[ ! -f "$BUILD/build.ninja" ]]; then
+  cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+fi
+cmake --build "$BUILD" -j2 --target qelt-studio velstor-service
+
+SERVICE="$BUILD/service/velstor-service"
+CLIENT="$BUILD/src/app/qelt-studio"
+
+RUN_DIR="$(mktemp -d "${TMPDIR:-/tmp}/qelt-demo.XXXXXX")"
+if [[ $persistent -eq 1 ]]; then
+  DATA_DIR="$HOME/.local/share/qelt-demo"
+  mkdir -p "$DATA_DIR/files"
+else
+  DATA_DIR="$RUN_DIR"
+  mkdir -p "$DATA_DIR/files"
+fi
+
+service_pid=""
+cleanup() {
+  if [[ -n "$service_pid" ]] && kill -0 "$service_pid" 2>/dev/null; then
+    kill "$service_pid" 2>/dev/null || true
+    wait "$service_pid" 2>/dev/null || true
+  fi
+  rm -rf "$RUN_DIR"
+}
+trap cleanup EXIT INT TERM
+
+"$SERVICE" --listen 127.0.0.1:0 --db "$DATA_DIR/velstor.db" --files "$DATA_DIR/files" --demo \
+  >"$RUN_DIR/service.out" 2>"$RUN_DIR/service.log" &
+service_pid=$!
+
+url=""
+for _ in $(seq 1 300); do
+  if ! kill -0 "$service_pid" 2>/dev/null; then
+    echo "The service did not start:" >&2
+    cat "$RUN_DIR/service.log" >&2
+    exit 1
+  fi
+  url="$(grep -o 'listening on https\?://[^[:space:]]*' "$RUN_DIR/service.out" | head -n1 | sed 's/^listening on //')" || true
+  [[ -n "$url" ]] && break
+  sleep 0.1
+done
+if [[ -z "$url" ]]; then
+  echo "No port line from the service after 30 s." >&2
+  exit 1
+fi
+
+echo "Service: $url (database: $DATA_DIR/velstor.db)"
+echo "Demo users: ADMIN / Admin#2024, FIRMAYONETICI / Firma#2024, MAGAZA / Magaza#2024,"
+echo "            GUMRUK / Gumruk#2024, KASA / Kasa#20245, ACENTE / Acente#2024"
+
+status=0
+"$CLIENT" --service-url "$url" "${client_args[@]}" || status=$?
+exit "$status"

@@ -1,0 +1,134 @@
+#include "MenuIds.h"
+
+#include "VelstorEnums.h"
+
+const QList<MenuRightEntry> &menuRightEntries()
+{
+    static const QList<MenuRightEntry> entries = {
+        {7, "**** Uygulama ****", "M_Program"},
+        {37, "Kullanıcı Değiştir", "M_ChangeUser"},
+        {38, "Şifre Değiştir", "M_ChangePassword"},
+        {41, "Çıkış", "M_Close"},
+        {0, "**** Özel Fatura ****", "M_OzelFatura"},
+        {1, "Fatura Girişi", "M_OzelFaturaGirisi"},
+        {2, "Döviz Alım Belgesi Girişi", "M_OzelFaturaDovizAlimBelgesiGirsi"},
+        {3, "Hızlı Onay Girişi", "M_OzelFaturaHizliOnayGirisi"},
+        {4, "İhracat Raporu", "M_OzelFaturaIhracatRaporu"},
+        {39, "**** Vatoff Faturası ****", "M_VatoffFaturasi"},
+        {40, "Fatura Girişi", "M_VatoffFaturasiGirisi"},
+        {54, "Fatura Listesi", "M_VatoffFaturaListesi"},
+        {57, "Onaylanan e-Vatoff Faturaları", "M_VatoffOnaylananeFaturaListesi"},
+        {81, "Vatoff İcmali", "M_VatoffIcmal"},
+        {42, "Hızlı Onay Girişi", "M_VatoffHizliOnayGirisi"},
+        {53, "Performans Raporu", "M_VatoffPerformansRaporu"},
+        {61, "Durum Raporu", "M_VatoffDurumRaporu"},
+        {62, "Ürün Gruplu Fat. Raporu", "M_VatoffUrunGrupRaporu"},
+        {65, "**** Taxfree Faturası ****", "M_TaxfreeFaturasi"},
+        {66, "İade Girişi", "M_TaxfreeIadeGirisi"},
+        {56, "Acente İade Girişi", "M_TaxfreeAcenteIadeGirisi"},
+        {67, "Para Transferi", "M_TaxfreeFonTransferi"},
+        {5, "Kredi Kartı İadesi", "M_TaxfreeKrediKartiOdeme"},
+        {80, "Taxfree İcmali", "M_TaxfreeIcmal"},
+        {68, "Kasa Durum Raporu", "M_TaxfreeKasaDurumu"},
+        {69, "Acente Komisyon Raporu", "M_TaxfreeAcenteKomisyonRaporu"},
+        {8, "**** Tanımlamalar ****", "M_Tanimlamalar"},
+        {9, "** Cariler", "M_TanimlamalarCariler"},
+        {10, "Cari Tanımlama", "M_TanimlamalarCariTanimlama"},
+        {11, "Cari Grubu Tanımlama", "M_TanimlamalarCariGrubuTanimlama"},
+        {12, "** Ürünler", "M_TanimlamalarUrunler"},
+        {13, "ÖFT Ürün Tanımlama", "M_TanimlamalarUrunlerOFTUrunTanimlama"},
+        {14, "Vatoff Ürün Tanımlama", "M_TanimlamalarUrunlerVatoffUrunTanimlama"},
+        {15, "Ürün Grubu Tanımlama", "M_TanimlamalarUrunlerUrunGrubuTanimlama"},
+        {27, "Birim Tanımlama", "M_TanimlamalarBirimTanimlama"},
+        {16, "** Bankalar", "M_TanimlamalarBankalar"},
+        {17, "Banka Tanımlama", "M_TanimlamalarBankaTanimlama"},
+        {18, "Banka Şube Tanımlama", "M_TanimlamalarBankaSubeTanimlama"},
+        {19, "** Kullanıcılar", "M_TanimlamalarKullanicilar"},
+        {20, "Kullanıcı Tanımlama", "M_TanimlamalarKullaniciTanimlama"},
+        {21, "Kullanıcı Grubu Tanımlama", "M_TanimlamalarKullaniciGrubuTanimlama"},
+        {22, "Kullanıcı Grubu Yetkileri", "M_TanimlamalarKullaniciGrupYetkileri"},
+        {23, "** Firmalar", "M_TanimlamalarFirmalar"},
+        {24, "Firma Tanımlama", "M_TanimlamalarFirmaTanimlama"},
+        {25, "Firma Şube Tanımlama", "M_TanimlamalarFirmaSubeTanimlama"},
+        {26, "ÖFT Form Dizaynı", "M_TanimlamalarFirmaOFTDizayni"},
+        {59, "Vatoff Form Dizaynı", "M_TanimlamalarFirmaVatoffDizayni"},
+        {60, "DAB Form Dizaynı", "M_TanimlamalarFirmaDABDizayni"},
+        {48, "** Seyahat Firmaları", "M_TanimlamalarSeyahatFirmasi"},
+        {32, "Havayolu Tanımlama", "M_TanimlamalarHavaYoluTanimlama"},
+        {46, "Deniz Yolu Tanımlama", "M_TanimlamalarDenizYoluTanimlama"},
+        {47, "Kara Yolu Tanımlama", "M_TanimlamalarKaraYoluTanimlama"},
+        {55, "** Gümrükler", "M_TanimlamalarGumrukler"},
+        {28, "Gümrük Tanımlama", "M_TanimlamalarGumrukTanimlama"},
+        {36, "Gümrük Sorumlusu Tanımlama", "M_TanimlamalarGumrukSorumlusuTanimlama"},
+        {52, "Gümrük Asistanı Tanımlama", "M_TanimlamalarGumrukAsistaniTanimlama"},
+        {51, "Gümrük Red Sebebi Tanımlama", "M_TanimlamalarGumrukRedSebebiTanimlama"},
+        {63, "** Ödemeler", "M_TanimlamalarOdemeler"},
+        {6, "Ödeme Acentesi Tanımlama", "M_TanimlamalarOdemeAcentesiTanimlama"},
+        {43, "Ödeme Acentesi Kasa Yetkileri", "M_TanimlamalarOdemeAcentesiYetkiliKasa"},
+        {44, "Ödeme Tipi Tanımlama", "M_TanimlamalarOdemeTipiTanimlama"},
+        {64, "Ödeme Hesabı Tanımlama", "M_TanimlamalarOdemeHesabiTanimlama"},
+        {74, "Taxfree İade Tablosu Tanımlama", "M_TanimlamalarTaxfreeIadeTablosu"},
+        {75, "Taxfree İade Tablosu Oranları", "M_TanimlamalarTaxfreeIadeTablosuOranlari"},
+        {76, "** Faturalar", "M_TanimlamalarBasiliFaturalar"},
+        {77, "Matbaa Tanımlama", "M_TanimlamalarFaturaMatbaaTanimlama"},
+        {78, "Fatura Türü Tanımlama", "M_TanimlamalarFaturaTuruTanimlama"},
+        {79, "Fatura Teslimi", "M_TanimlamalarFaturaTeslimiTanimlama"},
+        {29, "Ülke Tanımlama", "M_TanimlamalarUlkeTanimlama"},
+        {30, "Şehir Tanımlama", "M_TanimlamalarSehirTanimlama"},
+        {31, "Döviz Tanımlama", "M_TanimlamalarDovizTanimlama"},
+        {33, "Kargo Tanımlama", "M_TanimlamalarKargoTanimlama"},
+        {34, "Muhasebe Temsilcisi Tanımlama", "M_TanimlamalarMuhasebeTemsilcisiTanimlama"},
+        {35, "Müşteri Temsilcisi Tanımlama", "M_TanimlamalarMusteriTemsilcisiTanimlama"},
+        {45, "Turizm Acentesi Tanımlama", "M_TanimlamalarTurizmAcentesiTanimlama"},
+        {58, "****** Reserved ******", ""},
+        {70, "****** Reserved ******", ""},
+        {71, "****** Reserved ******", ""},
+        {72, "****** Reserved ******", ""},
+        {73, "****** Reserved ******", ""},
+        {49, "****** Reserved ******", ""},
+        {50, "****** Reserved ******", ""},
+    };
+    return entries;
+}
+
+int definitionKindForMenu(int menuId)
+{
+    switch (menuId) {
+    case 11: return tdCariGrubu;
+    case 15: return tdUrunGrubu;
+    case 27: return tdBirim;
+    case 17: return tdBanka;
+    case 18: return tdBankaSube;
+    case 32: return tdHavaYolu;
+    case 46: return tdDenizYolu;
+    case 47: return tdKaraYolu;
+    case 28: return tdGumruk;
+    case 51: return tdVatoffRedSebebi;
+    case 36: return tdBeyandaBulunan;
+    case 52: return tdGumrukAsistani;
+    case 6: return tdOdemeAcentesi;
+    case 44: return tdOdemeTipi;
+    case 64: return tdIadeNoktasi;
+    case 74: return tdTaxfreeIadeTablosu;
+    case 77: return tdMatbaa;
+    case 78: return tdFaturaTipi;
+    case 29: return tdUlke;
+    case 30: return tdSehir;
+    case 31: return tdDoviz;
+    case 33: return tdKargoFirmasi;
+    case 45: return tdTurizmAcente;
+    case 34: return tdMuhasebeci;
+    case 35: return tdMusteriTemsilcisi;
+    default: return -1;
+    }
+}
+
+int printFormKindForMenu(int menuId)
+{
+    switch (menuId) {
+    case 26: return 0;
+    case 59: return 2;
+    case 60: return 1;
+    default: return -1;
+    }
+}

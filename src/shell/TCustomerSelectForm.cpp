@@ -1,0 +1,162 @@
+#include "TCustomerSelectForm.h"
+
+#include "ChoiceLists.h"
+#include "DialogKeys.h"
+#include "Dialogs.h"
+#include "ErrorReport.h"
+#include "RecordComboBox.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+struct WaitCursor
+{
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+};
+
+} // namespace
+
+TCustomerSelectForm::TCustomerSelectForm(QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint)
+{
+    setObjectName(QStringLiteral("TCustomerSelectForm"));
+    setWindowTitle(QStringLiteral("Firma & Şube Seçimi"));
+    setModal(true);
+    setFixedSize(490, 120);
+
+    CustomerId = new RecordComboBox(this);
+    CustomerId->setObjectName(QStringLiteral("CustomerId"));
+    ShopId = new RecordComboBox(this);
+    ShopId->setObjectName(QStringLiteral("ShopId"));
+    lblShopId = new QLabel(QStringLiteral("Şube:"), this);
+    lblShopId->setObjectName(QStringLiteral("lblShopId"));
+    Button_OK = new QPushButton(QStringLiteral("OK"), this);
+    Button_OK->setObjectName(QStringLiteral("Button_OK"));
+    Button_Cancel = new QPushButton(QStringLiteral("İptal"), this);
+    Button_Cancel->setObjectName(QStringLiteral("Button_Cancel"));
+    Button_OK->setAutoDefault(false);
+    Button_Cancel->setAutoDefault(false);
+
+    auto *form = new QFormLayout;
+    form->addRow(QStringLiteral("Firma:"), CustomerId);
+    form->addRow(lblShopId, ShopId);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(Button_OK);
+    buttons->addWidget(Button_Cancel);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addLayout(buttons);
+
+    auto *keys = new AltF4Filter(this);
+    keys->watch(this);
+    keys->watch(CustomerId);
+    keys->watch(ShopId);
+    CustomerId->installEventFilter(this);
+
+    connect(CustomerId, &QComboBox::activated, this, &TCustomerSelectForm::fillShops);
+    connect(Button_OK, &QPushButton::clicked, this, &TCustomerSelectForm::onOk);
+    connect(Button_Cancel, &QPushButton::clicked, this, &TCustomerSelectForm::onCancel);
+
+    WaitCursor wait;
+    FillServerList(CustomerId, 1, QString(), 2);
+    CustomerId->setCurrentIndex(-1);
+}
+
+TCustomerSelectForm::~TCustomerSelectForm()
+{
+    ClearListWithObjects(CustomerId);
+    ClearListWithObjects(ShopId);
+}
+
+void TCustomerSelectForm::setShopChoiceEnabled(bool enabled)
+{
+    ShopId->setEnabled(enabled);
+    lblShopId->setEnabled(enabled);
+}
+
+TCustomer TCustomerSelectForm::chosenCustomer() const
+{
+    return CustomerId->currentRecordAs<TCustomer>();
+}
+
+TCustomerShopRecord TCustomerSelectForm::chosenShop() const
+{
+    return ShopId->currentRecordAs<TCustomerShopRecord>();
+}
+
+bool TCustomerSelectForm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == CustomerId && event->type() == QEvent::FocusOut)
+        fillShops();
+    return QDialog::eventFilter(watched, event);
+}
+
+void TCustomerSelectForm::fillShops()
+{
+    if (CustomerId->count() == 0 || !CustomerId->currentRecord().isValid())
+        return;
+    const TCustomer customer = chosenCustomer();
+    if (m_shopsLoadedFor == QVariant(customer.FirmaId))
+        return;
+    try {
+        WaitCursor wait;
+        FillServerList(ShopId, 4, QString::number(customer.FirmaId), 1);
+        ShopId->setCurrentIndex(-1);
+        m_shopsLoadedFor = customer.FirmaId;
+    } catch (const std::exception &error) {
+        reportUncaughtError(this, error);
+    }
+}
+
+void TCustomerSelectForm::onOk()
+{
+    if (!CustomerId->currentRecord().isValid()) {
+        CustomerId->setFocus();
+        Dialogs::warning(this, QStringLiteral("Uyarı"), QStringLiteral("Alan boş olamaz: ") + QStringLiteral("Firma"));
+        return;
+    }
+    if (ShopId->isEnabled()) {
+        fillShops(); // the company may have been chosen without leaving the list
+        if (!ShopId->currentRecord().isValid()) {
+            ShopId->setFocus();
+            Dialogs::warning(this, QStringLiteral("Uyarı"), QStringLiteral("Alan boş olamaz: ") + QStringLiteral("Şube"));
+            return;
+        }
+    }
+    finish(QDialog::Accepted);
+}
+
+void TCustomerSelectForm::onCancel()
+{
+    Cancelled = true;
+    finish(QDialog::Rejected);
+}
+
+void TCustomerSelectForm::finish(int result)
+{
+    m_closing = true;
+    done(result);
+}
+
+void TCustomerSelectForm::reject()
+{
+    if (m_closing)
+        QDialog::reject();
+}
+
+void TCustomerSelectForm::closeEvent(QCloseEvent *event)
+{
+    if (m_closing)
+        event->accept();
+    else
+        event->ignore();
+}

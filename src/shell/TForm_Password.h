@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QDialog>
+
+class QLineEdit;
+class QPushButton;
+class TUserSession;
+
+// "Qelt Enterprise Studio - Kullanıcı Girişi": asks for user name and
+// password until the server accepts them or the user gives up. Eleven refusals
+// in a row count as giving up.
+class TForm_Password : public QDialog
+{
+    Q_OBJECT
+public:
+    TForm_Password(TUserSession *session, QWidget *parent = nullptr);
+
+    void clearEdits();
+
+    int TryCount = 0;
+    bool isOk = false;
+    bool Cancel = false;
+
+    QLineEdit *EditLoginUser = nullptr;
+    QLineEdit *EditPassword = nullptr;
+    QPushButton *Button_Save = nullptr;
+    QPushButton *Button_Close = nullptr;
+
+public slots:
+    void reject() override; // Esc does not leave the dialog
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void onUserReturn();
+    void onPasswordReturn();
+    void onSave();
+    void onClose();
+    void finish();
+
+    TUserSession *m_session;
+    bool m_closing = false;
+};

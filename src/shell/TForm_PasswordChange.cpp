@@ -1,0 +1,171 @@
+#include "TForm_PasswordChange.h"
+
+#include "DialogKeys.h"
+#include "Dialogs.h"
+#include "ErrorReport.h"
+#include "ProgramExit.h"
+#include "RestClient.h"
+#include "TUserSession.h"
+#include "TextChecks.h"
+
+#include <QCloseEvent>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+const char *const kWarningTitle = "Uyarı";
+
+void warn(QWidget *parent, QLineEdit *field, const QString &text)
+{
+    field->setFocus();
+    Dialogs::warning(parent, QString::fromUtf8(kWarningTitle), text);
+}
+
+} // namespace
+
+TForm_PasswordChange::TForm_PasswordChange(TUserSession *session, int tag, QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint),
+      m_session(session), m_tag(tag)
+{
+    setObjectName(QStringLiteral("TForm_PasswordChange"));
+    setProperty("tag", tag);
+    setWindowTitle(QStringLiteral("Şifre Değiştir"));
+    setModal(true);
+    setFixedSize(346, 167);
+
+    const auto masked = [this](const char *name) {
+        auto *edit = new QLineEdit(this);
+        edit->setObjectName(QString::fromLatin1(name));
+        edit->setEchoMode(QLineEdit::Password);
+        return edit;
+    };
+    Edit_CurrentPassword = masked("Edit_CurrentPassword");
+    Edit_NewPassword = masked("Edit_NewPassword");
+    Edit_NewPasswordAgain = masked("Edit_NewPasswordAgain");
+
+    Button_Save = new QPushButton(QStringLiteral("Değiştir"), this);
+    Button_Save->setObjectName(QStringLiteral("Button_Save"));
+    Button_Close = new QPushButton(QStringLiteral("Vazgeç"), this);
+    Button_Close->setObjectName(QStringLiteral("Button_Close"));
+    for (QPushButton *button : {Button_Save, Button_Close})
+        button->setAutoDefault(false);
+
+    auto *form = new QFormLayout;
+    form->addRow(QStringLiteral("Mevcut Şifre:"), Edit_CurrentPassword);
+    form->addRow(QStringLiteral("Yeni Şifre:"), Edit_NewPassword);
+    form->addRow(QStringLiteral("Yeni Şifre (Tekrar) :"), Edit_NewPasswordAgain);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(Button_Save);
+    buttons->addWidget(Button_Close);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addStretch();
+    layout->addLayout(buttons);
+
+    auto *keys = new AltF4Filter(this);
+    keys->watch(this);
+    keys->watch(Edit_CurrentPassword);
+    keys->watch(Edit_NewPassword);
+    keys->watch(Edit_NewPasswordAgain);
+
+    connect(Button_Save, &QPushButton::clicked, this, &TForm_PasswordChange::onSave);
+    connect(Button_Close, &QPushButton::clicked, this, &TForm_PasswordChange::onCancel);
+}
+
+void TForm_PasswordChange::clearEdits()
+{
+    Edit_CurrentPassword->clear();
+    Edit_NewPassword->clear();
+    Edit_NewPasswordAgain->clear();
+}
+
+void TForm_PasswordChange::showEvent(QShowEvent *event)
+{
+    m_closing = false;
+    clearEdits();
+    QDialog::showEvent(event);
+    Edit_CurrentPassword->setFocus();
+    if (m_tag == ForcedTag) {
+        // After the dialog is on screen, so the warning sits on top of it.
+        QTimer::singleShot(0, this, [this] {
+            Dialogs::warning(this, QString::fromUtf8(kWarningTitle),
+                             QStringLiteral("Güvenlik politikası sebebiyle mevcut şifrenizi değiştirmeniz "
+                                            "gerekmektedir. Lütfen yeni bir şifre belirleyin!"));
+        });
+    }
+}
+
+void TForm_PasswordChange::closeEvent(QCloseEvent *event)
+{
+    if (m_closing)
+        event->accept();
+    else
+        event->ignore();
+}
+
+void TForm_PasswordChange::reject()
+{
+    if (m_closing)
+        QDialog::reject();
+}
+
+bool TForm_PasswordChange::checkValues()
+{
+    if (Edit_CurrentPassword->text().isEmpty()) {
+        warn(this, Edit_CurrentPassword, QStringLiteral("Mevcut Şifre boş olamaz!"));
+        return false;
+    }
+    QString message;
+    if (!CheckPasswordRules(Edit_NewPassword->text(), &message)) {
+        warn(this, Edit_NewPassword, message);
+        return false;
+    }
+    if (Edit_NewPassword->text() != Edit_NewPasswordAgain->text()) {
+        warn(this, Edit_NewPasswordAgain, QStringLiteral("Girilen yeni şifreler birbiri ile uyuşmuyor!"));
+        return false;
+    }
+    return true;
+}
+
+void TForm_PasswordChange::onSave()
+{
+    if (!checkValues())
+        return;
+    int answer = 0;
+    try {
+        TServerMethodsClient client(&m_session->DSRestConnection);
+        answer = client.SetUserPassword(m_session->LoginInfo.Token, Edit_CurrentPassword->text(),
+                                        Edit_NewPassword->text());
+    } catch (const std::exception &error) {
+        reportUncaughtError(this, error);
+        return;
+    }
+    if (answer == 2) {
+        m_changed = true;
+        Dialogs::information(this, QStringLiteral("Bilgi"), QStringLiteral("Şifreniz başarıyla değiştirildi."));
+        clearEdits();
+        finish(QDialog::Accepted);
+    } else if (answer == 1) {
+        Dialogs::error(this, QStringLiteral("Hata!!!"),
+                       QStringLiteral("Girilen mevcut şifre yanlış! Lütfen tekrar deneyiniz."));
+    }
+}
+
+void TForm_PasswordChange::onCancel()
+{
+    if (m_tag == ForcedTag)
+        requestProgramEnd(); // a forced change cannot be skipped
+    finish(QDialog::Rejected);
+}
+
+void TForm_PasswordChange::finish(int result)
+{
+    m_closing = true;
+    done(result);
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QDialog>
+
+class QLineEdit;
+class QPushButton;
+class TUserSession;
+
+// "Şifre Değiştir". Its tag tells how it was opened: ForcedTag when the login
+// demands a new password (then "Vazgeç" ends the program), otherwise the menu
+// ID of the menu item.
+class TForm_PasswordChange : public QDialog
+{
+    Q_OBJECT
+public:
+    static constexpr int ForcedTag = 999;
+
+    TForm_PasswordChange(TUserSession *session, int tag, QWidget *parent = nullptr);
+
+    int tag() const { return m_tag; }
+    bool changed() const { return m_changed; }
+
+    QLineEdit *Edit_CurrentPassword = nullptr;
+    QLineEdit *Edit_NewPassword = nullptr;
+    QLineEdit *Edit_NewPasswordAgain = nullptr;
+    QPushButton *Button_Save = nullptr;
+    QPushButton *Button_Close = nullptr;
+
+public slots:
+    void reject() override;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void onSave();
+    void onCancel();
+    bool checkValues();
+    void finish(int result);
+    void clearEdits();
+
+    TUserSession *m_session;
+    int m_tag;
+    bool m_closing = false;
+    bool m_changed = false;
+};

@@ -1,0 +1,125 @@
+#include "TUserSession.h"
+
+#include "Dialogs.h"
+#include "IVelstor.h"
+#include "SessionAccess.h"
+#include "StyleLookupButton.h"
+
+#include <QApplication>
+
+namespace {
+
+TUserSession *g_session = nullptr;
+
+struct WaitCursor
+{
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+};
+
+} // namespace
+
+TUserSession *UserSession()
+{
+    return g_session;
+}
+
+TUserSession::TUserSession(QObject *parent) : QObject(parent), DSRestConnection(defaultRestConnection())
+{
+    setObjectName(QStringLiteral("TUserSession"));
+    ImgLookup = LookupGlyph();
+    g_session = this;
+    SessionAccess::setRestConnection(&DSRestConnection);
+    SessionAccess::setToken({});
+}
+
+TUserSession::~TUserSession()
+{
+    stopCheckThread();
+    // Threads that are still inside a call get a moment to leave it; they
+    // post nothing any more.
+    for (const QPointer<TSessionCheckThread> &thread : std::as_const(m_stoppedThreads)) {
+        if (thread && thread->wait(5000))
+            delete thread.data();
+    }
+    if (g_session == this) {
+        g_session = nullptr;
+        SessionAccess::setRestConnection(nullptr);
+        SessionAccess::setToken({});
+    }
+}
+
+bool TUserSession::Login(const QString &Username, const QString &Password, QWidget *xHandle)
+{
+    WaitCursor wait;
+    LoginInfo = GetVelstorService()->login(Username, Password);
+    if (!LoginInfo.State) {
+        Dialogs::error(xHandle, QStringLiteral("!!!"), LoginInfo.StateMessage);
+        return false;
+    }
+    const int type = LoginInfo.UserGroupType;
+    UserType_SystemAdmin = type == 1;
+    UserType_CompanyAdmin = type == 2;
+    UserType_CompanyUser = type == 3;
+    UserType_CustomOfficer = type == 4;
+    UserType_CashSupervisor = type == 5;
+    UserType_PaymentAgency = type == 6;
+    SessionAccess::setToken(LoginInfo.Token);
+
+    stopCheckThread();
+    auto *thread = new TSessionCheckThread(m_mainHandle, LoginInfo.Token);
+    SessionCheckThread = thread;
+    m_stoppedThreads.append(thread); // tracked until it has deleted itself
+    thread->start();
+    return true;
+}
+
+bool TUserSession::Logout()
+{
+    if (!LoginInfo.State)
+        return false;
+    // The thread goes first, whether or not the server hears us: otherwise it
+    // could see the token die during the call below and report it, pulling
+    // the user into a second login, or out of the next one.
+    stopCheckThread();
+    m_loggingOut = true;
+    bool result = true;
+    try {
+        GetVelstorService()->logout(LoginInfo.Token);
+    } catch (...) {
+        result = false;
+    }
+    m_loggingOut = false;
+    clearLoginData();
+    return result;
+}
+
+TUserGroupRight TUserSession::right(int menuId) const
+{
+    if (menuId < 0 || menuId >= LoginInfo.Permissions.size())
+        return {};
+    return LoginInfo.Permissions.at(menuId);
+}
+
+void TUserSession::stopCheckThread()
+{
+    if (SessionCheckThread)
+        SessionCheckThread->stop();
+    SessionCheckThread.clear();
+    m_stoppedThreads.removeAll(nullptr);
+}
+
+void TUserSession::clearLoginData()
+{
+    LoginInfo.State = false;
+    LoginInfo.StateMessage.clear();
+    LoginInfo.Token.clear();
+    LoginInfo.LoginDate.clear();
+    LoginInfo.UserName.clear();
+    LoginInfo.UserGroupType = -1;
+    LoginInfo.UserCompanyName.clear();
+    LoginInfo.UserCompanySubsidiaryName.clear();
+    for (TUserGroupRight &right : LoginInfo.Permissions)
+        right = TUserGroupRight{};
+    SessionAccess::setToken({});
+}
