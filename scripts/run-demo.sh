@@ -31,7 +31,9 @@ if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then
   exit 1
 fi
 
-# Build when needed; ninja does nothing when everything is up to date.
+# Packages first (only the missing ones), then build when needed; ninja does
+# nothing when everything is up to date.
+bash "$ROOT/scripts/install-deps.sh"
 if [[ ! -f "$BUILD/build.ninja" ]]; then
   cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 fi

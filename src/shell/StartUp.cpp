@@ -5,6 +5,7 @@
 #include "Dialogs.h"
 #include "ProgramExit.h"
 #include "ProtocolConfig.h"
+#include "ShellPictures.h"
 #include "TForm_Main.h"
 #include "TForm_Password.h"
 #include "TForm_Splash.h"
@@ -13,7 +14,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QIcon>
 #include <QPointer>
+#include <QScreen>
 #include <QTextStream>
 #include <QThread>
 #include <QTimer>
@@ -197,6 +200,7 @@ int run(QApplication &app, const Hooks &hooks)
     // The application title; not the display name, which the desktop would
     // append to every window caption.
     app.setProperty("applicationTitle", QStringLiteral("Qelt Business Velstor Suite"));
+    app.setWindowIcon(QIcon(ShellPictures::emblem(64)));
     TUserSession session;
     TForm_Main main(&session);
     TLoadingForm::instance();
@@ -207,6 +211,9 @@ int run(QApplication &app, const Hooks &hooks)
         if (hooks.loggedIn)
             hooks.loggedIn(&main);
     });
+    // Without a window manager (a bare X server) "maximised" is only a hint;
+    // starting at the screen's size keeps the frame filling the screen there too.
+    main.setGeometry(main.screen()->availableGeometry());
     main.showMaximized();
     if (programEndRequested())
         return 0;
