@@ -2,6 +2,7 @@
 
 #include "ServiceSettings.h"
 #include "Sessions.h"
+#include "store/ListTypes.h"
 #include "VelstorRecords.h"
 #include "store/ListEngine.h"
 #include "store/PasswordHash.h"
@@ -77,32 +78,6 @@ const QString kUserSelect = QStringLiteral(
     "LEFT JOIN dbo.CUSTOMERS C ON C.CustomerId = U.CustomerId "
     "LEFT JOIN dbo.CUSTOMER_SHOPS S ON S.ShopId = U.ShopId "
     "LEFT JOIN dbo.DEFINITIONS D ON D.DefinitionId = U.PaymentSafeId AND U.PaymentSafeId > 0");
-
-const ListDefinition &userList()
-{
-    static const ListDefinition list = [] {
-        ListDefinition l;
-        l.name = QStringLiteral("Kullanıcılar");
-        l.select = kUserSelect;
-        l.baseWhere = QStringLiteral("U.RecStat = 1");
-        l.column(QStringLiteral("U.UserId"))
-            .column(QStringLiteral("U.UserName"))
-            .column(QStringLiteral("U.UserSurname"))
-            .column(QStringLiteral("U.EMail"))
-            .column(QStringLiteral("COALESCE(C.CustomerName, '')"))
-            .column(QStringLiteral("COALESCE(S.ShopName, '')"))
-            .column(QStringLiteral("COALESCE(G.GroupName, '')"))
-            .column(QStringLiteral("U.UserEnabled"), ListFieldType::Integer)
-            .column(QStringLiteral("U.FailCount"), ListFieldType::Integer);
-        l.allow(QStringLiteral("U.CustomerId"), QStringLiteral("U.CustomerId"), ListFieldType::Integer)
-            .allow(QStringLiteral("U.GroupId"), QStringLiteral("U.GroupId"), ListFieldType::Integer)
-            .allow(QStringLiteral("U.ShopId"), QStringLiteral("U.ShopId"), ListFieldType::Integer)
-            .allow(QStringLiteral("U.UserEnabled"), QStringLiteral("U.UserEnabled"), ListFieldType::Integer);
-        l.tieBreaker = QStringLiteral("U.UserId");
-        return l;
-    }();
-    return list;
-}
 
 QList<ListCondition> userScope(const RequestContext &ctx)
 {
@@ -248,24 +223,6 @@ int setUser(RequestContext &ctx, TUserRecord user, const QString &operation)
 
 // ---- groups ---------------------------------------------------------------
 
-const ListDefinition &groupList()
-{
-    static const ListDefinition list = [] {
-        ListDefinition l;
-        l.name = QStringLiteral("Kullanıcı Grupları");
-        l.select = QStringLiteral("SELECT G.GroupId, G.GroupName, G.GroupType, G.PaymentAgencyId "
-                                  "FROM dbo.USER_GROUPS G");
-        l.baseWhere = QStringLiteral("G.RecStat = 1");
-        l.column(QStringLiteral("G.GroupId"), ListFieldType::Integer)
-            .column(QStringLiteral("G.GroupName"))
-            .column(QStringLiteral("G.GroupType"), ListFieldType::Integer);
-        l.allow(QStringLiteral("G.GroupType"), QStringLiteral("G.GroupType"), ListFieldType::Integer);
-        l.tieBreaker = QStringLiteral("G.GroupId");
-        return l;
-    }();
-    return list;
-}
-
 // Company users see the groups they can hand out; the others are shared by
 // all companies and stay with the operator's staff.
 QList<ListCondition> groupScope(const RequestContext &ctx)
@@ -324,24 +281,6 @@ int setUsersGroup(RequestContext &ctx, TUsersGroupRecord group, const QString &o
                  {group.GroupName, group.GroupType, group.PaymentAgencyId, group.GroupId});
     }
     return tx.commit() ? Ok : Invalid;
-}
-
-TDatasetUserGroupRights rightsList(const QList<quint8> &rights)
-{
-    TDatasetUserGroupRights list;
-    for (int id = 0; id < kMenuIdCount; ++id) {
-        const quint8 bits = rights.value(id);
-        TUserGroupRight r;
-        r.MenuID = id;
-        r.Visible = bits & RightVisible;
-        r.Append = bits & RightAppend;
-        r.Update = bits & RightUpdate;
-        r.Delete = bits & RightDelete;
-        r.Print = bits & RightPrint;
-        r.Lookup = bits & RightLookup;
-        list.append(r);
-    }
-    return list;
 }
 
 int parseId(const QString &text)
@@ -572,7 +511,7 @@ void registerAdminHandlers(HandlerRegistry &registry)
     });
     soap.insert(QStringLiteral("listUser"), [](RequestContext &ctx, const QVariantList &args) {
         requireLookup(ctx, kMenuUsers);
-        const auto rows = ListEngine::run(ctx.db, userList(), args.value(1).value<TListSearchParams>(),
+        const auto rows = ListEngine::run(ctx.db, masterListDefinition(3), args.value(1).value<TListSearchParams>(),
                                           userScope(ctx));
         QList<TUserRecord> users;
         for (const QSqlRecord &row : rows) {
@@ -593,7 +532,7 @@ void registerAdminHandlers(HandlerRegistry &registry)
     });
     soap.insert(QStringLiteral("listUsersGroup"), [](RequestContext &ctx, const QVariantList &args) {
         // The group choice lists of several windows read it: no extra right.
-        const auto rows = ListEngine::run(ctx.db, groupList(), args.value(1).value<TListSearchParams>(),
+        const auto rows = ListEngine::run(ctx.db, masterListDefinition(4), args.value(1).value<TListSearchParams>(),
                                           groupScope(ctx));
         return listFromRows<TUsersGroupRecord>(rows);
     });
@@ -612,7 +551,7 @@ void registerAdminHandlers(HandlerRegistry &registry)
         const auto group = loadGroup(ctx, parseId(args.value(1).toString()));
         if (!group)
             throw ServiceFault(kNotFound);
-        return QVariant::fromValue(rightsList(groupRights(ctx.db, group->GroupId, group->GroupType)));
+        return QVariant::fromValue(permissionsFrom(groupRights(ctx.db, group->GroupId, group->GroupType)));
     });
     soap.insert(QStringLiteral("setUsersGroupRights"), [](RequestContext &ctx, const QVariantList &args) {
         return QVariant(setUsersGroupRights(ctx, args.value(1).toString(),

@@ -39,24 +39,6 @@ qint64 idleLimitMs(const RequestContext &ctx)
     return minutes > 0 ? qint64(minutes * 60000.0) : 0;
 }
 
-TDatasetUserGroupRights permissionsFrom(const QList<quint8> &rights)
-{
-    TDatasetUserGroupRights list;
-    list.reserve(kMenuIdCount);
-    for (int id = 0; id < kMenuIdCount; ++id) {
-        const quint8 bits = rights.value(id);
-        TUserGroupRight right;
-        right.MenuID = id;
-        right.Visible = bits & RightVisible;
-        right.Append = bits & RightAppend;
-        right.Update = bits & RightUpdate;
-        right.Delete = bits & RightDelete;
-        right.Print = bits & RightPrint;
-        right.Lookup = bits & RightLookup;
-        list.append(right);
-    }
-    return list;
-}
 
 QString nameOf(QSqlDatabase db, const QString &sql, int id)
 {
@@ -136,6 +118,25 @@ TLoginInfo login(RequestContext &ctx, const QString &userName, const QString &pa
 }
 
 } // namespace
+
+TDatasetUserGroupRights permissionsFrom(const QList<quint8> &rights)
+{
+    TDatasetUserGroupRights list;
+    list.reserve(kMenuIdCount);
+    for (int id = 0; id < kMenuIdCount; ++id) {
+        const quint8 bits = rights.value(id);
+        TUserGroupRight right;
+        right.MenuID = id;
+        right.Visible = bits & RightVisible;
+        right.Append = bits & RightAppend;
+        right.Update = bits & RightUpdate;
+        right.Delete = bits & RightDelete;
+        right.Print = bits & RightPrint;
+        right.Lookup = bits & RightLookup;
+        list.append(right);
+    }
+    return list;
+}
 
 QList<quint8> groupRights(QSqlDatabase db, int groupId, int groupType)
 {

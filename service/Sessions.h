@@ -4,6 +4,7 @@
 // and logout. Tokens are random 128-bit values; only their SHA-256 is stored.
 
 #include "Handlers.h"
+#include "VelstorRecords.h"
 
 class QSqlDatabase;
 
@@ -22,6 +23,9 @@ void registerSessionHandlers(HandlerRegistry &registry);
 
 // Rights of a group as one bit set per menu ID (82 entries).
 QList<quint8> groupRights(QSqlDatabase db, int groupId, int groupType);
+
+// Those bits as the 82 TUserGroupRight records of the wire, in menu-ID order.
+TDatasetUserGroupRights permissionsFrom(const QList<quint8> &rights);
 
 // The password rules every new password must pass; empty when it does.
 QString passwordRuleViolation(const QString &password);
