@@ -103,26 +103,34 @@ std::optional<TUserRecord> loadUser(const RequestContext &ctx, const QString &us
     return user;
 }
 
-int groupTypeOf(const RequestContext &ctx, int groupId)
-{
-    QSqlQuery q = runQuery(ctx.db, "SELECT GroupType FROM dbo.USER_GROUPS WHERE GroupId = ? AND RecStat = 1",
-                           {groupId});
-    return q.next() ? q.value(0).toInt() : 0;
-}
-
 bool rowExists(const RequestContext &ctx, const QString &sql, const QVariantList &values)
 {
     QSqlQuery q = runQuery(ctx.db, sql, values);
     return q.next();
 }
 
+// A safe the payment agency may use (kind 25 under the agency, code = safe key).
+bool isAuthorisedSafe(const RequestContext &ctx, int agencyId, int safeId)
+{
+    return safeId > 0
+        && rowExists(ctx,
+                     "SELECT 1 FROM dbo.DEFINITIONS WHERE RecordType = 25 AND SeniorOwner = ? AND Code = ? "
+                     "AND RecStat = 1",
+                     {agencyId, QString::number(safeId)});
+}
+
 // Fixes the company, shop and safe of a user by its group's type; false when
 // the combination is not acceptable for this caller.
 bool normaliseUserScope(const RequestContext &ctx, TUserRecord &user)
 {
-    const int type = groupTypeOf(ctx, user.GroupId);
-    if (type == 0)
+    QSqlQuery group = runQuery(ctx.db,
+                               "SELECT GroupType, PaymentAgencyId FROM dbo.USER_GROUPS WHERE GroupId = ? AND RecStat = 1",
+                               {user.GroupId});
+    if (!group.next())
         return false;
+    const int type = group.value(0).toInt();
+    if (type == 6 && !isAuthorisedSafe(ctx, group.value(1).toInt(), user.PaymentSafeId))
+        return false; // an agency user pays only from a safe of its own agency
     if (type == 1 && ctx.caller.userType != 1)
         return false; // only administrators make administrators
     if (ctx.caller.isCompanyBound()) {
@@ -268,7 +276,8 @@ int setUsersGroup(RequestContext &ctx, TUsersGroupRecord group, const QString &o
         return Invalid;
     if (group.GroupType != 6)
         group.PaymentAgencyId = 0;
-    else if (group.PaymentAgencyId <= 0)
+    else if (!rowExists(ctx, "SELECT 1 FROM dbo.DEFINITIONS WHERE DefinitionId = ? AND RecordType = 24 AND RecStat = 1",
+                        {group.PaymentAgencyId}))
         return Invalid;
     if (operation == QLatin1String("S")) {
         runQuery(ctx.db, "INSERT INTO dbo.USER_GROUPS (GroupName, GroupType, PaymentAgencyId) VALUES (?, ?, ?)",
@@ -548,6 +557,7 @@ void registerAdminHandlers(HandlerRegistry &registry)
         return QVariant::fromValue(types);
     });
     soap.insert(QStringLiteral("getUsersGroupRights"), [](RequestContext &ctx, const QVariantList &args) {
+        requireLookup(ctx, kMenuGroupRights);
         const auto group = loadGroup(ctx, parseId(args.value(1).toString()));
         if (!group)
             throw ServiceFault(kNotFound);

@@ -347,6 +347,18 @@ int definitionKind(const QVariant &value)
     return kind;
 }
 
+// The kind a definition hangs under: bank branches under banks, cities under
+// countries, authorised safes under payment agencies; -1 for the others.
+int parentKind(int kind)
+{
+    switch (kind) {
+    case 5: return 4;
+    case 6: return 3;
+    case 25: return 24;
+    default: return -1;
+    }
+}
+
 QVariant setDefinition(RequestContext &ctx, const QVariantList &args)
 {
     const int kind = definitionKind(args.value(1));
@@ -365,10 +377,16 @@ QVariant setDefinition(RequestContext &ctx, const QVariantList &args)
         const QString code = d.xCode.trimmed();
         if (code.isEmpty() || d.xName.trimmed().isEmpty())
             return kRefused;
-        if (exists(ctx.db, QStringLiteral("SELECT 1 FROM dbo.DEFINITIONS WHERE RecordType = ? AND Code = ? AND RecStat = 1 AND DefinitionId <> ?"),
-                   {kind, code, right == 'U' ? d.xID : -1}))
-            return kDuplicate;
         const int owner = d.Owner > 0 ? d.Owner : 0;
+        const int ownerKind = parentKind(kind);
+        if (ownerKind >= 0
+            && !exists(ctx.db, QStringLiteral("SELECT 1 FROM dbo.DEFINITIONS WHERE DefinitionId = ? AND RecordType = ? AND RecStat = 1"),
+                       {owner, ownerKind}))
+            return kRefused;
+        if (exists(ctx.db, QStringLiteral("SELECT 1 FROM dbo.DEFINITIONS WHERE RecordType = ? AND SeniorOwner = ? AND Code = ? "
+                                          "AND RecStat = 1 AND DefinitionId <> ?"),
+                   {kind, owner, code, right == 'U' ? d.xID : -1}))
+            return kDuplicate;
         const QVariantList values{code, d.xName.trimmed(), d.x1, d.x2, d.x3, d.x4, d.x5, owner, d.Commentary, ctx.caller.userId,
                                   Store::nowText()};
         if (right == 'A')
@@ -479,13 +497,28 @@ QVariant getVatoffProduct(RequestContext &ctx, const QVariantList &args)
 {
     const int id = args.value(1).toInt();
     const QString code = args.value(2).toString().trimmed();
-    const int customer = args.value(3).toInt();
-    const QString select = QStringLiteral(
+    // A company of -1 is not given: a company user's own company, else the code alone.
+    const int customer = args.value(3).toInt() > 0 ? args.value(3).toInt() : ownCompany(ctx);
+    if (id <= 0 && code.isEmpty())
+        return QVariant::fromValue(TVatoffProduct{});
+    QString sql = QStringLiteral(
         "SELECT P.*, COALESCE(U.Name, '') AS ProductUnitName, COALESCE(PG.Name, '') AS ProductGroupName FROM dbo.VATOFF_PRODUCTS P "
         "LEFT JOIN dbo.DEFINITIONS U ON U.DefinitionId = P.ProductUnitId "
         "LEFT JOIN dbo.DEFINITIONS PG ON PG.DefinitionId = P.ProductGroupId WHERE P.RecStat = 1 AND ");
-    QSqlQuery q = id > 0 ? runQuery(ctx.db, select + QStringLiteral("P.ProductId = ?"), {id})
-                         : runQuery(ctx.db, select + QStringLiteral("P.ProductCode = ? AND P.CustomerId = ?"), {code, customer});
+    QVariantList values;
+    if (id > 0) {
+        sql += QStringLiteral("P.ProductId = ?");
+        values << id;
+    } else {
+        sql += QStringLiteral("P.ProductCode = ?");
+        values << code;
+        if (customer > 0) {
+            sql += QStringLiteral(" AND P.CustomerId = ?");
+            values << customer;
+        }
+        sql += QStringLiteral(" ORDER BY P.ProductId LIMIT 1");
+    }
+    QSqlQuery q = runQuery(ctx.db, sql, values);
     if (!q.next())
         return QVariant::fromValue(TVatoffProduct{});
     const TVatoffProduct product = vatoffFromRow(q.record());

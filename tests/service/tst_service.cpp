@@ -85,6 +85,7 @@ private slots:
     void rightsRefusals();
     void companyScoping();
     void groupRightsRoundTrip();
+    void agencyStaffKeepToTheirAgency();
     void printFormsAndFiles();
     void checkForUpdate_data();
     void checkForUpdate();
@@ -484,6 +485,32 @@ void TestService::groupRightsRoundTrip()
     QCOMPARE(types.size(), 6);
     QCOMPARE(types.at(0).GroupName, QStringLiteral("Sistem Yöneticisi"));
     QCOMPARE(types.at(5).GroupType, 6);
+}
+
+// A payment-agency group needs a live agency, and its users pay only from a
+// safe that agency may use; reading a group's rights needs the rights window.
+void TestService::agencyStaffKeepToTheirAgency()
+{
+    auto service = GetVelstorService();
+    const TUserRecord agent = service->getUser(m_adminToken, QStringLiteral("ACENTE"));
+    QVERIFY(agent.PaymentSafeId > 0);
+
+    TUserRecord moved = agent;
+    moved.PaymentSafeId = 999999;
+    QCOMPARE(service->setUser(m_adminToken, moved, QStringLiteral("U")), 3);
+    QCOMPARE(service->getUser(m_adminToken, agent.UserId).PaymentSafeId, agent.PaymentSafeId);
+    QCOMPARE(service->setUser(m_adminToken, agent, QStringLiteral("U")), 0);
+
+    TUsersGroupRecord group = service->getUsersGroup(m_adminToken, agent.GroupId);
+    QCOMPARE(group.GroupType, 6);
+    const int agency = group.PaymentAgencyId;
+    group.PaymentAgencyId = agent.PaymentSafeId; // a safe, not an agency
+    QCOMPARE(service->setUsersGroup(m_adminToken, group, QStringLiteral("U")), 3);
+    QCOMPARE(service->getUsersGroup(m_adminToken, agent.GroupId).PaymentAgencyId, agency);
+
+    const QString token = loginAs(kNoRightsUser, kNoRightsPassword);
+    QVERIFY(!token.isEmpty());
+    QVERIFY_THROWS_EXCEPTION(VelstorError, service->getUsersGroupRights(token, QString::number(agent.GroupId)));
 }
 
 void TestService::printFormsAndFiles()

@@ -40,6 +40,7 @@ private slots:
     void whereDatesCompareByDay();
     void demoData();
     void setDefinitionRules();
+    void safeRightsOfTwoAgencies();
     void companyUserSeesOwnCompanyOnly();
 
 private:
@@ -397,11 +398,28 @@ void TestStore::setDefinitionRules()
     };
     QCOMPARE(call(admin, d, "S"), 0);
     QCOMPARE(call(admin, d, "S"), 100); // same code in the same kind
-    QCOMPARE(set(admin, {QStringLiteral("token"), QVariant::fromValue(tdSehir), QVariant::fromValue(d), QStringLiteral("S")}).toInt(), 0);
 
     QSqlQuery q(db());
     QVERIFY(q.exec(QStringLiteral("SELECT DefinitionId FROM dbo.DEFINITIONS WHERE RecordType = 3 AND Code = 'FRA'")) && q.next());
     d.xID = q.value(0).toInt();
+
+    // A city needs a live country as its parent; its code is unique within that country.
+    auto saveCity = [&](const QString &code, int owner) {
+        TDefinition city;
+        city.xCode = code;
+        city.xName = QStringLiteral("PARİS");
+        city.Owner = owner;
+        return set(admin, {QStringLiteral("token"), QVariant::fromValue(tdSehir), QVariant::fromValue(city), QStringLiteral("S")}).toInt();
+    };
+    QCOMPARE(saveCity(QStringLiteral("FRA"), -1), -1);
+    QCOMPARE(saveCity(QStringLiteral("FRA"), d.xID), 0); // same code as the country, other kind
+    QCOMPARE(saveCity(QStringLiteral("FRA"), d.xID), 100);
+    TDefinition other;
+    other.xCode = QStringLiteral("DEU");
+    other.xName = QStringLiteral("ALMANYA");
+    QCOMPARE(call(admin, other, "S"), 0);
+    QVERIFY(q.exec(QStringLiteral("SELECT DefinitionId FROM dbo.DEFINITIONS WHERE RecordType = 3 AND Code = 'DEU'")) && q.next());
+    QCOMPARE(saveCity(QStringLiteral("FRA"), q.value(0).toInt()), 0); // same city code, other country
     d.xName = QStringLiteral("FRANSA CUMHURİYETİ");
     // A shop user may not touch countries: refused, nothing changed.
     RequestContext shopUser = context(3, 1);
@@ -414,15 +432,20 @@ void TestStore::setDefinitionRules()
     QCOMPARE(call(admin, d, "D"), 0);
     QCOMPARE(call(admin, d, "S"), 0); // a deleted code may be defined again
 
-    // The REST data set lists a kind with its columns in the expected order.
+    // The REST data set lists a kind with its columns in the expected order,
+    // filtered as the definition list window filters it.
     RestHandler getDataSet = m_registry.rest.value(QStringLiteral("GetDataSet"));
+    auto whereItem = [](const QString &field, const QString &condition, const QString &value) {
+        return QJsonObject{{QStringLiteral("fields"),
+                            QJsonObject{{QStringLiteral("WhereFieldName"), field},
+                                        {QStringLiteral("WhereFieldValue"), value},
+                                        {QStringLiteral("WhereFieldDataType"), QStringLiteral("STRING")},
+                                        {QStringLiteral("WhereCondition"), condition}}}};
+    };
     const QJsonObject body{{QStringLiteral("fields"),
                             QJsonObject{{QStringLiteral("WhereItems"),
-                                         QJsonArray{QJsonObject{{QStringLiteral("fields"),
-                                                                 QJsonObject{{QStringLiteral("WhereFieldName"), QStringLiteral("RecordType")},
-                                                                             {QStringLiteral("WhereFieldValue"), QStringLiteral("3")},
-                                                                             {QStringLiteral("WhereFieldDataType"), QStringLiteral("STRING")},
-                                                                             {QStringLiteral("WhereCondition"), QStringLiteral("=")}}}}}}}}};
+                                         QJsonArray{whereItem(QStringLiteral("RecordType"), QStringLiteral("="), QStringLiteral("3")),
+                                                    whereItem(QStringLiteral("Code"), QStringLiteral(" LIKE "), QStringLiteral("%FR%"))}}}}};
     const QJsonValue answer = getDataSet(admin, {QStringLiteral("token"), QStringLiteral("7")}, body);
     const QList<TMemTableData> sets = readFdbsDataSets(answer);
     QCOMPARE(sets.size(), 1);
@@ -431,6 +454,49 @@ void TestStore::setDefinitionRules()
     QCOMPARE(sets[0].columns.value(2).name, QStringLiteral("Name"));
     QCOMPARE(sets[0].rows.size(), 1);
     QCOMPARE(sets[0].value(0, QStringLiteral("Name")).toString(), QStringLiteral("FRANSA CUMHURİYETİ"));
+}
+
+// The same safe may be authorised for more than one agency, and saving an
+// agency's list replaces only that agency's safes.
+void TestStore::safeRightsOfTwoAgencies()
+{
+    QVERIFY(DemoData::fill(db()));
+    RequestContext admin = context(1);
+    QSqlQuery q(db());
+    auto idOf = [&](int kind, const QString &code) {
+        q.prepare(QStringLiteral("SELECT DefinitionId FROM dbo.DEFINITIONS WHERE RecordType = ? AND Code = ? AND RecStat = 1"));
+        q.addBindValue(kind);
+        q.addBindValue(code);
+        return q.exec() && q.next() ? q.value(0).toInt() : -1;
+    };
+    auto safesOf = [&](int agency) {
+        q.prepare(QStringLiteral("SELECT Code FROM dbo.DEFINITIONS WHERE RecordType = 25 AND SeniorOwner = ? AND RecStat = 1 ORDER BY Code"));
+        q.addBindValue(agency);
+        QStringList codes;
+        if (q.exec())
+            while (q.next())
+                codes.append(q.value(0).toString());
+        return codes;
+    };
+    const int first = idOf(24, QStringLiteral("PA01"));
+    const int second = idOf(24, QStringLiteral("PA02"));
+    const int card = idOf(20, QStringLiteral("KK01"));
+    QVERIFY(first > 0 && second > 0 && card > 0);
+    const QStringList firstSafes = safesOf(first);
+    QVERIFY(!firstSafes.isEmpty());
+
+    RestHandler save = m_registry.rest.value(QStringLiteral("SetPaymentAgencyAuthorisedSafeList"));
+    const QString keys = QStringLiteral("[\"%1\",\"%2\"]").arg(firstSafes.first()).arg(card);
+    QCOMPARE(save(admin, {QStringLiteral("t"), keys, QStringLiteral("[\"A\",\"B\"]"), QString::number(second)}, {}).toInt(), 0);
+    QStringList expected{firstSafes.first(), QString::number(card)};
+    expected.sort();
+    QCOMPARE(safesOf(second), expected);
+    QCOMPARE(safesOf(first), firstSafes);
+
+    // Nothing ticked: two empty arrays clear that agency only.
+    QCOMPARE(save(admin, {QStringLiteral("t"), QStringLiteral("[]"), QStringLiteral("[]"), QString::number(second)}, {}).toInt(), 0);
+    QVERIFY(safesOf(second).isEmpty());
+    QCOMPARE(safesOf(first), firstSafes);
 }
 
 void TestStore::companyUserSeesOwnCompanyOnly()
@@ -448,8 +514,19 @@ void TestStore::companyUserSeesOwnCompanyOnly()
     for (const TVatoffProduct &p : products)
         QCOMPARE(p.CustomerId, 1);
 
+    // The invoice window looks a code up with the company -1: a company user
+    // finds its own product and never another company's.
+    const SoapHandler getProduct = m_registry.soap.value(QStringLiteral("getVatoffProduct"));
+    const auto byCode = [&](RequestContext &ctx, const QString &code) {
+        return getProduct(ctx, {QStringLiteral("t"), -1, code, -1}).value<TVatoffProduct>();
+    };
+    QCOMPARE(byCode(companyAdmin, products[0].ProductCode).ProductId, products[0].ProductId);
+    QCOMPARE(byCode(companyAdmin, QStringLiteral("MC001")).ProductId, 0);
+    QCOMPARE(byCode(companyAdmin, QString()).ProductId, 0);
+
     // Changing another company's product is refused and changes nothing.
     RequestContext admin = context(1);
+    QCOMPARE(byCode(admin, QStringLiteral("MC001")).CustomerId, 2);
     TVatoffProduct foreign = m_registry.soap.value(QStringLiteral("getVatoffProduct"))(
                                  admin, {QStringLiteral("t"), 0, QStringLiteral("MC001"), 2}).value<TVatoffProduct>();
     QVERIFY(foreign.ProductId > 0);

@@ -22,7 +22,9 @@ CREATE TABLE dbo.DEFINITIONS (
     UpdatedBy    TEXT NOT NULL DEFAULT '',
     UpdateDate   TEXT NOT NULL DEFAULT ''
 );
-CREATE UNIQUE INDEX dbo.UX_DEFINITIONS_CODE ON DEFINITIONS (RecordType, Code) WHERE RecStat = 1;
+-- Codes are unique under one parent: bank branches per bank, cities per
+-- country, and the same safe may be authorised for several payment agencies.
+CREATE UNIQUE INDEX dbo.UX_DEFINITIONS_CODE ON DEFINITIONS (RecordType, SeniorOwner, Code) WHERE RecStat = 1;
 CREATE INDEX dbo.IX_DEFINITIONS_OWNER ON DEFINITIONS (RecordType, SeniorOwner);
 
 CREATE TABLE dbo.CUSTOMERS (
