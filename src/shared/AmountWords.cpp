@@ -1,6 +1,7 @@
 #include "AmountWords.h"
 
-#include <QStringList>
+#include "NumberFormat.h"
+
 #include <cmath>
 
 namespace {
@@ -61,11 +62,11 @@ QString AmountToWords(double x)
 
 QString InvoiceAmountToWords(double amount)
 {
-    const double absolute = std::fabs(amount);
-    // The kuruş are the last two digits of the amount as displayed.
-    const QString shown = QString::number(absolute, 'f', 2);
+    // The kuruş are the last two digits of the amount as the boxes display it
+    // (half up, so 1,005 shows 1,01); the lira come from the same text, so
+    // 0,999 (shown 1,00) reads as one lira.
+    const QString shown = FormatTurkishNumber(std::fabs(amount), 2, false);
     const int kurus = shown.right(2).toInt();
-    // Lira from the same text, so 0,999 (shown 1,00) reads as one lira.
     const qint64 lira = shown.left(shown.size() - 3).toLongLong();
     return AmountToWords(static_cast<double>(lira)) + QStringLiteral(" TL ") + AmountToWords(kurus) + QStringLiteral(" Kr.");
 }

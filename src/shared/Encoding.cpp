@@ -3,6 +3,7 @@
 #include "SharedError.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QUuid>
 #include <pugixml.hpp>
 
@@ -48,16 +49,38 @@ QImage Base64ToBitmap(const QString &Text)
     return QImage::fromData(*decoded, "BMP");
 }
 
+namespace {
+
+// The stylesheet processor honours the declared (or detected) encoding: under
+// UTF-7 or EBCDIC a document type declaration would not read "<!DOCTYPE" byte
+// for byte. So the text must start with "<" in ASCII and declare, if anything,
+// an encoding that keeps ASCII as it is.
+bool hasAsciiCompatibleEncoding(const QByteArray &xml)
+{
+    static const QRegularExpression start(QStringLiteral(R"(^(?:\x{EF}\x{BB}\x{BF})?\s*<)"));
+    static const QRegularExpression declaration(QStringLiteral(R"(^[^<]*<\?xml[^>]*?\sencoding\s*=\s*["']([^"']*)["'])"));
+    static const QRegularExpression accepted(QStringLiteral(R"(^(UTF-8|US-ASCII|ASCII|ISO-8859-\d{1,2}|WINDOWS-125\d)$)"),
+                                             QRegularExpression::CaseInsensitiveOption);
+    const QString head = QString::fromLatin1(xml.left(256));
+    if (!head.trimmed().isEmpty() && !start.match(head).hasMatch())
+        return false;
+    const QRegularExpressionMatch match = declaration.match(head);
+    return !match.hasMatch() || accepted.match(match.captured(1)).hasMatch();
+}
+
+} // namespace
+
 QByteArray Base64ZipToXmlBytes(const QString &Text, const ZipLimits &limits)
 {
     QByteArray compact = Text.toLatin1();
-    compact.replace('\r', "").replace('\n', "").replace(' ', "");
+    compact.replace('\r', "").replace('\n', "").replace('\t', "").replace(' ', "");
     const auto decoded = QByteArray::fromBase64Encoding(compact, QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded)
         throw SharedError(QStringLiteral("Sıkıştırılmış belge okunamadı: Base64 metni bozuk."));
     QByteArray xml = ReadFirstZipEntry(*decoded, limits);
     // Only UTF-8 (or ASCII) documents, so that the check below sees every byte as written.
-    if (xml.startsWith("\xFE\xFF") || xml.startsWith("\xFF\xFE") || xml.contains('\0'))
+    if (xml.startsWith("\xFE\xFF") || xml.startsWith("\xFF\xFE") || xml.contains('\0') ||
+        !hasAsciiCompatibleEncoding(xml))
         throw SharedError(QStringLiteral("Sıkıştırılmış belge okunamadı: belge UTF-8 değil."));
     // A document type declaration could pull in entities or external files.
     if (xml.contains("<!DOCTYPE") || xml.contains("<!doctype") || xml.contains("<!ENTITY"))

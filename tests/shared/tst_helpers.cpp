@@ -134,6 +134,7 @@ private slots:
         QTest::newRow("2000000") << 2000000.0 << QStringLiteral("İkiMilyon");
         QTest::newRow("milyar") << 3001000000.0 << QStringLiteral("ÜçMilyarBirMilyon");
         QTest::newRow("rounds half up") << 999.5 << QStringLiteral("Bin");
+        QTest::newRow("rounds to zero") << 0.4 << QStringLiteral("Sıfır");
     }
     void amountToWords()
     {
@@ -152,6 +153,8 @@ private slots:
         QTest::newRow("no kuruş") << 250.0 << QStringLiteral("İkiYüzElli TL Sıfır Kr.");
         // Shown as 1,00: one lira, not "Sıfır TL Sıfır Kr."
         QTest::newRow("0,999") << 0.999 << QStringLiteral("Bir TL Sıfır Kr.");
+        // Stored as 1,00499…; the boxes show 1,01, so the words must say one kuruş.
+        QTest::newRow("1,005") << 1.005 << QStringLiteral("Bir TL Bir Kr.");
     }
     void invoiceAmountToWords()
     {
@@ -336,14 +339,27 @@ private slots:
     void base64ZipToXml_accepts_data()
     {
         QTest::addColumn<bool>("deflate");
-        QTest::newRow("deflated") << true;
-        QTest::newRow("stored") << false;
+        QTest::addColumn<QByteArray>("xml");
+        QTest::addColumn<bool>("wrapped"); // Base64 broken into lines as in SOAP answers
+        QTest::newRow("deflated") << true << kInvoiceXml << false;
+        QTest::newRow("stored") << false << kInvoiceXml << false;
+        QTest::newRow("BOM, Turkish code page, wrapped")
+            << true << QByteArray("\xEF\xBB\xBF<?xml version='1.0' encoding='windows-1254'?>" +
+                        kInvoiceXml.mid(kInvoiceXml.indexOf("<Invoice>")))
+            << true;
     }
     void base64ZipToXml_accepts()
     {
         QFETCH(bool, deflate);
-        const QByteArray zip = makeZip({{"GIB2024000000001.xml", kInvoiceXml, deflate}, {"readme.txt", "x", deflate}});
-        const auto doc = Base64ZipToXml(base64(zip));
+        QFETCH(QByteArray, xml);
+        QFETCH(bool, wrapped);
+        const QByteArray zip = makeZip({{"GIB2024000000001.xml", xml, deflate}, {"readme.txt", "x", deflate}});
+        QString text = base64(zip);
+        if (wrapped) {
+            for (qsizetype at = 76; at < text.size(); at += 79)
+                text.insert(at, QStringLiteral("\r\n\t"));
+        }
+        const auto doc = Base64ZipToXml(text);
         QVERIFY(doc);
         QCOMPARE(QString::fromUtf8(doc->child("Invoice").child("Total").text().get()), QStringLiteral("1234.50"));
     }
@@ -369,6 +385,12 @@ private slots:
         QTest::newRow("doctype") << base64(makeZip({{"a.xml", "<?xml version=\"1.0\"?><!DOCTYPE a [<!ENTITY e \"x\">]><a>&e;</a>"}}))
                                  << "DTD";
         QTest::newRow("broken xml") << base64(makeZip({{"a.xml", "<a><b></a>"}})) << "XML";
+        QTest::newRow("utf-7 declared")
+            << base64(makeZip({{"a.xml", "<?xml version=\"1.0\" encoding=\"UTF-7\"?>+ADwAIQ-DOCTYPE a+AD4APA-a/+AD4-"}}))
+            << "UTF-8";
+        // "<?xml" in EBCDIC: the stylesheet processor would detect and decode it.
+        QTest::newRow("ebcdic") << base64(makeZip({{"a.xml", "\x4C\x6F\xA7\x94\x93\x40\x6F\x6E\x4C\x81\x61\x6E"}}))
+                                << "UTF-8";
         QTest::newRow("utf-16") << base64(makeZip({{"a.xml", QByteArray("\xFF\xFE<\0a\0/\0>\0", 10)}})) << "UTF-8";
         QByteArray corrupt = makeZip({{"a.xml", kInvoiceXml, false}});
         corrupt[40] = char(corrupt[40] ^ 0x20); // inside the stored data

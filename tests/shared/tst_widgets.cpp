@@ -149,6 +149,33 @@ private slots:
         QVERIFY(edit.isEmpty());
     }
 
+    void dateEditTyping_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QDate>("date");
+        QTest::newRow("mid-month") << "15062024" << QDate(2024, 6, 15);
+        QTest::newRow("31st") << "31012024" << QDate(2024, 1, 31);
+        QTest::newRow("leap day") << "29022024" << QDate(2024, 2, 29);
+    }
+    void dateEditTyping()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QDate, date);
+        QWidget window;
+        auto *edit = new DateEditEx(&window);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        edit->setFocus();
+        QTest::keyClicks(edit, typed);
+        QCOMPARE(edit->date(), date);
+
+        // Emptied again with the whole text selected and Delete.
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Delete);
+        QVERIFY(edit->isEmpty());
+        QCOMPARE(edit->date(), QDate());
+    }
+
     void gridColumnsAndMasks()
     {
         RecordGrid grid;

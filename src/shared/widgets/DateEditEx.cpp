@@ -44,8 +44,12 @@ void DateEditEx::keyPressEvent(QKeyEvent *event)
         event->accept();
         return;
     }
-    // Typing into an empty edit starts from today, so the sections are editable.
-    if (isEmpty() && !event->text().isEmpty() && event->text().at(0).isDigit())
-        QDateEdit::setDate(QDate::currentDate());
+    // Typing into an empty edit fills the sections from the day on. They start at
+    // 1 January of a leap year so that any day and month can be typed before the
+    // year: from today's date a 31 or a 29.02 would be cut to the month's end.
+    if (isEmpty() && !event->text().isEmpty() && event->text().at(0).isDigit()) {
+        QDateEdit::setDate(QDate(2000, 1, 1));
+        setSelectedSection(QDateTimeEdit::DaySection);
+    }
     QDateEdit::keyPressEvent(event);
 }
