@@ -143,5 +143,17 @@ int main(int argc, char *argv[])
                     r.requests / r.seconds, r.p50Ms, r.p99Ms, r.requests ? double(r.rows) / r.requests : 0.0);
         std::fflush(stdout);
     }
+    // The service's own time per page, from its request log: what is left of
+    // the latency above is the client's share (connection, encode, decode).
+    QList<int> serverMs;
+    for (const QByteArray &line : service.log().split('\n')) {
+        const QList<QByteArray> words = line.split(' ');
+        if (words.size() >= 5 && words.at(0) == "listCustomer" && words.at(2) == "status=200")
+            serverMs.append(words.at(3).toInt());
+    }
+    std::sort(serverMs.begin(), serverMs.end());
+    if (!serverMs.isEmpty())
+        std::printf("service time per page (its log, all runs): p50 %d ms, p99 %d ms\n", serverMs.at(serverMs.size() / 2),
+                    serverMs.at(qMin(serverMs.size() - 1, serverMs.size() * 99 / 100)));
     return 0;
 }
