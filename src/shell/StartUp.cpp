@@ -215,9 +215,12 @@ int run(QApplication &app, const Hooks &hooks)
     // starting at the screen's size keeps the frame filling the screen there too.
     main.setGeometry(main.screen()->availableGeometry());
     main.showMaximized();
-    if (programEndRequested())
-        return 0;
-    return app.exec();
+    const int exitCode = programEndRequested() ? 0 : app.exec();
+    // Ending from the forced password change (or any other way than closing
+    // the main window) must not leave the session open on the server, nor a
+    // check thread that could still post to the main window.
+    session.Logout();
+    return exitCode;
 }
 
 } // namespace StartUp

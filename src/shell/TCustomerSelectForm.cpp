@@ -5,24 +5,16 @@
 #include "Dialogs.h"
 #include "ErrorReport.h"
 #include "RecordComboBox.h"
+#include "WaitCursor.h"
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFocusEvent>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-namespace {
-
-struct WaitCursor
-{
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
-
-} // namespace
 
 TCustomerSelectForm::TCustomerSelectForm(QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint)
@@ -95,8 +87,14 @@ TCustomerShopRecord TCustomerSelectForm::chosenShop() const
 
 bool TCustomerSelectForm::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == CustomerId && event->type() == QEvent::FocusOut)
-        fillShops();
+    // Only when the user moves on inside the dialog: not when another window
+    // takes over (a message box, the dialog being closed), nor for the list's
+    // own popup.
+    if (watched == CustomerId && event->type() == QEvent::FocusOut) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+            fillShops();
+    }
     return QDialog::eventFilter(watched, event);
 }
 

@@ -14,14 +14,16 @@
 #include "TUserSession.h"
 
 #include <QApplication>
-#include <QScopeGuard>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QPointer>
+#include <QScopeGuard>
 #include <QStatusBar>
 #include <QTimer>
 #include <QUrl>
@@ -416,9 +418,15 @@ void TForm_Main::closeAllWindows()
     // Windows the main window owns outside the MDI area (about boxes and the
     // like) first; the long-lived login dialog stays.
     const QList<QWidget *> owned = findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly);
-    for (QWidget *widget : owned) {
-        if (widget->isWindow() && widget != m_passwordForm && widget->isVisible())
-            widget->close();
+    for (const QPointer<QWidget> widget : owned) {
+        if (!widget || !widget->isWindow() || widget == m_passwordForm || !widget->isVisible())
+            continue;
+        // The shell's own dialogs refuse an ordinary close (they are left only
+        // through their buttons); here they go as if given up, so that nothing
+        // chosen in them is used for the next user.
+        auto *dialog = qobject_cast<QDialog *>(widget.data());
+        if (!widget->close() && dialog)
+            dialog->done(QDialog::Rejected);
     }
     m_mdiArea->closeAllSubWindows();
 }
@@ -431,14 +439,19 @@ void TForm_Main::changeUser()
     DoLogin();
 }
 
+bool TForm_Main::expiryApplies(const QString &token) const
+{
+    // Only for the session that is running now, and never into a login,
+    // a logout or a closing that is already under way.
+    return !m_inLogin && !m_closing && !m_session->isLoggingOut() && m_session->LoginInfo.State
+           && token == m_session->LoginInfo.Token;
+}
+
 bool TForm_Main::event(QEvent *event)
 {
     if (event->type() == SessionExpiredEvent::Type) {
         const QString token = static_cast<SessionExpiredEvent *>(event)->token();
-        // Only for the session that is running now, and never into a login,
-        // a logout or a closing that is already under way.
-        if (m_inLogin || m_closing || m_session->isLoggingOut() || !m_session->LoginInfo.State
-            || token != m_session->LoginInfo.Token)
+        if (!expiryApplies(token))
             return true;
         if (StartUp::serviceCallDepth() > 0) {
             // A window is waiting for the service further up the stack; closing
@@ -449,7 +462,8 @@ bool TForm_Main::event(QEvent *event)
             return true;
         }
         QCoreApplication::processEvents();
-        changeUser();
+        if (expiryApplies(token)) // the pending events may have changed the user already
+            changeUser();
         return true;
     }
     return QMainWindow::event(event);

@@ -68,6 +68,7 @@ private:
     void runWindowFactory(const MenuWindowRequest &request);
     bool chooseCompany(bool withShop, MenuWindowRequest *request);
     bool checkLookupRight(int menuId);
+    bool expiryApplies(const QString &token) const;
     void openChangePassword();
     void openAbout();
     void openHomepage();

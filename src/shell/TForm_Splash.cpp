@@ -3,6 +3,7 @@
 #include "AppSettings.h"
 #include "Dialogs.h"
 #include "IVelstor.h"
+#include "ProtocolConfig.h"
 #include "ShellPictures.h"
 #include "UpdateSignature.h"
 #include "VersionResource.h"
@@ -172,6 +173,8 @@ QByteArray TForm_Splash::download(const QString &url, bool showProgress, bool *o
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
     request.setRawHeader("Cache-Control", "no-cache");
+    // A server that stops sending must not hold the start-up forever.
+    request.setTransferTimeout(protocolConfig().timeoutMs);
     QNetworkReply *reply = manager.get(request);
     QEventLoop loop;
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);

@@ -4,18 +4,13 @@
 #include "IVelstor.h"
 #include "SessionAccess.h"
 #include "StyleLookupButton.h"
+#include "WaitCursor.h"
 
 #include <QApplication>
 
 namespace {
 
 TUserSession *g_session = nullptr;
-
-struct WaitCursor
-{
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
 
 } // namespace
 
@@ -47,6 +42,13 @@ TUserSession::~TUserSession()
         SessionAccess::setRestConnection(nullptr);
         SessionAccess::setToken({});
     }
+}
+
+void TUserSession::setMainHandle(QObject *mainHandle)
+{
+    if (mainHandle != m_mainHandle)
+        stopCheckThread(); // it holds the old handle, which may be going away
+    m_mainHandle = mainHandle;
 }
 
 bool TUserSession::Login(const QString &Username, const QString &Password, QWidget *xHandle)

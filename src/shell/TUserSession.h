@@ -22,7 +22,8 @@ public:
     ~TUserSession() override;
 
     // The object the check thread posts the expiry message to (the main window).
-    void setMainHandle(QObject *mainHandle) { m_mainHandle = mainHandle; }
+    // A running check thread that posts elsewhere is stopped.
+    void setMainHandle(QObject *mainHandle);
 
     // Errors of the transport reach the caller; a refusal shows the server's
     // message and gives false.

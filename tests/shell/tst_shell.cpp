@@ -137,10 +137,14 @@ private slots:
     void loginRefusedShowsServerMessage();
     void elevenRefusalsEndTheProgram();
     void loginDialogSwallowsAltF4AndEscape();
+    void loginDialogEnterKeys_data();
+    void loginDialogEnterKeys();
     void forcedPasswordChange();
     void forcedPasswordChangeCancelEndsProgram();
+    void programEndLogsOut();
     void rightsHideMenuItems();
     void sessionExpiryClosesWindowsAndShowsLogin();
+    void sessionExpiryDropsOpenCompanyChoice();
     void changeUserReplacesCheckThread();
     void closingMainWindowLogsOut();
     void companyChoiceComesFirst_data();
@@ -493,6 +497,45 @@ void TestShell::loginDialogSwallowsAltF4AndEscape()
     QVERIFY(dialog.Cancel);
 }
 
+void TestShell::loginDialogEnterKeys_data()
+{
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<bool>("inPassword"); // Enter pressed in the password edit, else in the user name
+    QTest::addColumn<QString>("focusAfter");
+    QTest::addColumn<bool>("loginTried");
+    QTest::newRow("empty name stays") << QString() << QString() << false << "EditLoginUser" << false;
+    QTest::newRow("name moves on") << "MAGAZA" << QString() << false << "EditPassword" << false;
+    QTest::newRow("name moves on, password typed") << "MAGAZA" << "x" << false << "EditPassword" << false;
+    QTest::newRow("empty password") << "MAGAZA" << QString() << true << "EditPassword" << false;
+    QTest::newRow("empty name") << QString() << "yanlis-sifre" << true << "EditPassword" << false;
+    QTest::newRow("both filled") << "MAGAZA" << "yanlis-sifre" << true << "EditPassword" << true;
+}
+
+void TestShell::loginDialogEnterKeys()
+{
+    QFETCH(QString, user);
+    QFETCH(QString, password);
+    QFETCH(bool, inPassword);
+    QFETCH(QString, focusAfter);
+    QFETCH(bool, loginTried);
+
+    TForm_Password dialog(m_session.get());
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    dialog.EditLoginUser->setText(user);
+    dialog.EditPassword->setText(password);
+    QLineEdit *edit = inPassword ? dialog.EditPassword : dialog.EditLoginUser;
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_Return);
+    QCOMPARE(dialog.focusWidget()->objectName(), focusAfter);
+    QCOMPARE(dialog.TryCount, loginTried ? 1 : 0);
+    QCOMPARE(Dialogs::shown().size(), loginTried ? 1 : 0); // the server's refusal
+    QVERIFY(dialog.isVisible());
+    QCOMPARE(dialog.EditLoginUser->text(), user); // nothing typed is lost
+    QCOMPARE(dialog.EditPassword->text(), password);
+}
+
 void TestShell::forcedPasswordChange()
 {
     // An administrator marks the company administrator for a forced change.
@@ -573,6 +616,46 @@ void TestShell::forcedPasswordChangeCancelEndsProgram()
     soap->logout(again.Token);
 }
 
+void TestShell::programEndLogsOut()
+{
+    // The whole entry sequence; the forced password change is given up, which
+    // ends the program without closing the main window.
+    auto soap = GetVelstorService();
+    const TLoginInfo admin = soap->login(QStringLiteral("ADMIN"), QStringLiteral("Admin#2024"));
+    TUserRecord user = soap->getUser(admin.Token, QStringLiteral("GUMRUK"));
+    user.MustChangePassword = 1;
+    QCOMPARE(soap->setUser(admin.Token, user, QStringLiteral("U")), 0);
+
+    QTemporaryDir temp;
+    appSettings().load({QStringLiteral("qelt-studio"), QStringLiteral("--settings"),
+                        temp.filePath(QStringLiteral("none.ini")), QStringLiteral("--service-url"),
+                        m_service.baseUrl(), QStringLiteral("--splash-fast")});
+    StartUp::setReachabilityOverride(QNetworkInformation::Reachability::Online);
+    setProgramEndHandler([](int code) { QCoreApplication::exit(code); });
+    StartUp::Hooks hooks;
+    hooks.loginShown = [](TForm_Password *dialog) {
+        typeLogin(dialog, QStringLiteral("GUMRUK"), QStringLiteral("Gumruk#2024"));
+    };
+    QString token;
+    whenModal<TForm_PasswordChange>([&](TForm_PasswordChange *dialog) {
+        token = UserSession()->LoginInfo.Token;
+        dialog->Button_Close->click();
+    });
+    const int exitCode = StartUp::run(*qApp, hooks);
+    setProgramEndHandler([this](int code) { m_programEnds.append(code); });
+    appSettings().load({QStringLiteral("qelt-studio"), QStringLiteral("--service-url"), m_service.baseUrl()});
+
+    const int tokenCheck = token.isEmpty() ? 0 : soap->CheckSession(token);
+    user.MustChangePassword = 0;
+    QCOMPARE(soap->setUser(admin.Token, user, QStringLiteral("U")), 0);
+    soap->logout(admin.Token);
+
+    QCOMPARE(exitCode, 0);
+    QVERIFY(programEndRequested());
+    QVERIFY(!token.isEmpty());
+    QCOMPARE(tokenCheck, -1); // not left open on the server
+}
+
 void TestShell::rightsHideMenuItems()
 {
     auto main = loggedInMain(QStringLiteral("MAGAZA"), QStringLiteral("Magaza#2024"));
@@ -629,6 +712,44 @@ void TestShell::sessionExpiryClosesWindowsAndShowsLogin()
     // The menu now follows the new user's rights.
     QVERIFY(!main->menuAction(QStringLiteral("M_OzelFatura"))->isVisible());
     unregisterMenuWindow(1);
+}
+
+void TestShell::sessionExpiryDropsOpenCompanyChoice()
+{
+    // The session ends while an administrator is choosing a company; a shop
+    // user logs in next. The choice must be gone, and nothing may open with the
+    // administrator's company choice for the new user.
+    auto main = loggedInMain(QStringLiteral("ADMIN"), QStringLiteral("Admin#2024"));
+    QVERIFY(main);
+    int opened = 0;
+    registerMenuWindow(40, [&](TForm_Main &, const MenuWindowRequest &) { ++opened; });
+    QPointer<TCustomerSelectForm> choice;
+    bool choiceOpenAtLogin = true;
+    whenModal<TCustomerSelectForm>([&](TCustomerSelectForm *dialog) {
+        choice = dialog;
+        GetVelstorService()->logout(m_session->LoginInfo.Token);
+    });
+    whenModal<TForm_Password>([&](TForm_Password *dialog) {
+        choiceOpenAtLogin = choice && choice->isVisible();
+        typeLogin(dialog, QStringLiteral("MAGAZA"), QStringLiteral("Magaza#2024"));
+        // Should the choice still be there, a user would go on with it.
+        QTimer::singleShot(300, main.get(), [&] {
+            if (choice && choice->isVisible() && choice->CustomerId->count() > 0) {
+                choice->CustomerId->setCurrentIndex(0);
+                emit choice->CustomerId->activated(0);
+                choice->ShopId->setCurrentIndex(0);
+                choice->Button_OK->click();
+            }
+        });
+    });
+    main->openWindowForMenu(40);
+    QVERIFY(choice.isNull() || !choice->isVisible());
+    QVERIFY(!choiceOpenAtLogin);
+    QCOMPARE(opened, 0);
+    QVERIFY(m_session->UserType_CompanyUser);
+    QVERIFY(Dialogs::shown().isEmpty()); // no server error on the way
+    unregisterMenuWindow(40);
+    main->close();
 }
 
 void TestShell::changeUserReplacesCheckThread()
