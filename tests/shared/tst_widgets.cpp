@@ -156,6 +156,10 @@ private slots:
         QTest::newRow("mid-month") << "15062024" << QDate(2024, 6, 15);
         QTest::newRow("31st") << "31012024" << QDate(2024, 1, 31);
         QTest::newRow("leap day") << "29022024" << QDate(2024, 2, 29);
+        QTest::newRow("with dots") << "15.06.2024" << QDate(2024, 6, 15);
+        QTest::newRow("single digits with dots") << "5.6.2024" << QDate(2024, 6, 5);
+        QTest::newRow("day and month of one digit, slashes") << "1/2/2024" << QDate(2024, 2, 1);
+        QTest::newRow("31st with dots") << "31.12.2025" << QDate(2025, 12, 31);
     }
     void dateEditTyping()
     {

@@ -51,5 +51,37 @@ void DateEditEx::keyPressEvent(QKeyEvent *event)
         QDateEdit::setDate(QDate(2000, 1, 1));
         setSelectedSection(QDateTimeEdit::DaySection);
     }
+    // A typed separator closes the section being typed. The toolkit moves on by
+    // itself once a section cannot take another digit ("15" in the day), and a
+    // separator typed then would skip the month: swallow it in a section that
+    // has no digit of its own yet.
+    if (isDateSeparator(event->text())) {
+        if (m_typedInSection)
+            setSelectedSection(sectionAt(qMin(currentSectionIndex() + 1, sectionCount() - 1)));
+        m_typedInSection = false;
+        event->accept();
+        return;
+    }
+    const int sectionBefore = currentSectionIndex();
     QDateEdit::keyPressEvent(event);
+    const bool digit = !event->text().isEmpty() && event->text().at(0).isDigit();
+    m_typedInSection = digit && currentSectionIndex() == sectionBefore;
+}
+
+bool DateEditEx::isDateSeparator(const QString &text)
+{
+    return text == QLatin1String(".") || text == QLatin1String(",") || text == QLatin1String("/") ||
+           text == QLatin1String("-");
+}
+
+void DateEditEx::focusInEvent(QFocusEvent *event)
+{
+    m_typedInSection = false;
+    QDateEdit::focusInEvent(event);
+}
+
+void DateEditEx::mousePressEvent(QMouseEvent *event)
+{
+    m_typedInSection = false;
+    QDateEdit::mousePressEvent(event);
 }

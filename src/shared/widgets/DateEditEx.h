@@ -19,4 +19,11 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+
+private:
+    static bool isDateSeparator(const QString &text);
+
+    bool m_typedInSection = false; // a digit went into the current section
 };
