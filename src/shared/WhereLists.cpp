@@ -1,27 +1,33 @@
 #include "WhereLists.h"
 
+namespace {
+
+// The SOAP and REST conditions have the same four fields.
+template <typename Condition>
+int appendCondition(QList<Condition> &list, const QString &fieldName, const QString &condition,
+                    const QString &dataType, const QString &value)
+{
+    Condition c;
+    c.WhereFieldName = fieldName;
+    c.WhereCondition = condition;
+    c.WhereFieldDataType = dataType;
+    c.WhereFieldValue = value;
+    list.append(c);
+    return int(list.size());
+}
+
+} // namespace
+
 int AddWhereRecord(TWhereFields &List, const QString &FieldName, const QString &Condition, const QString &DataType,
                    const QString &Value)
 {
-    TWhereRecord record;
-    record.WhereFieldName = FieldName;
-    record.WhereCondition = Condition;
-    record.WhereFieldDataType = DataType;
-    record.WhereFieldValue = Value;
-    List.append(record);
-    return int(List.size());
+    return appendCondition(List, FieldName, Condition, DataType, Value);
 }
 
 int AddWhereItem(QList<TWhereItem> &List, const QString &FieldName, const QString &Condition, const QString &DataType,
                  const QString &Value)
 {
-    TWhereItem item;
-    item.WhereFieldName = FieldName;
-    item.WhereCondition = Condition;
-    item.WhereFieldDataType = DataType;
-    item.WhereFieldValue = Value;
-    List.append(item);
-    return int(List.size());
+    return appendCondition(List, FieldName, Condition, DataType, Value);
 }
 
 QList<TWhereItem> BuildDefinitionWhere(int Kind, int SeniorOwner)
