@@ -7,6 +7,13 @@
 
 int main(int argc, char **argv)
 {
+    // Help needs no display: answer it before the GUI connects to one.
+    for (int i = 1; i < argc; ++i) {
+        if (qstrcmp(argv[i], "--help") == 0) {
+            QTextStream(stdout) << AppSettings::usageText();
+            return 0;
+        }
+    }
     QeltApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Qelt"));
     QCoreApplication::setApplicationName(QStringLiteral("qelt-studio"));
@@ -14,10 +21,6 @@ int main(int argc, char **argv)
 
     QStringList unknown;
     appSettings().load(QCoreApplication::arguments(), &unknown);
-    if (QCoreApplication::arguments().contains(QStringLiteral("--help"))) {
-        QTextStream(stdout) << AppSettings::usageText();
-        return 0;
-    }
     // "--store-secret db-password": the value comes from standard input, so it
     // never appears in the process list or the shell history.
     if (const qsizetype at = unknown.indexOf(QStringLiteral("--store-secret")); at >= 0) {
