@@ -82,8 +82,9 @@ RunResult run(const QString &token, int clients, int perClient, int seconds)
                 t.start();
                 try {
                     rows += GetVelstorService()->listCustomer(token, page(c + i * clients, pageCount)).size();
-                } catch (const std::exception &) {
-                    ++failures;
+                } catch (const std::exception &e) {
+                    if (failures++ == 0)
+                        std::fprintf(stderr, "first failure: %s\n", e.what());
                 }
                 mine.push_back(t.nsecsElapsed() / 1e6);
             }

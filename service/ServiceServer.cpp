@@ -22,7 +22,11 @@
 #include <QSslServer>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QPointer>
+#include <QThread>
+#include <QtConcurrent>
 #include <QUrl>
+#include <memory>
 #include <cstdio>
 
 namespace {
@@ -112,6 +116,10 @@ ServiceServer::ServiceServer(Store *store, HandlerRegistry registry, ServiceSett
     : QAbstractHttpServer(parent), m_store(store), m_registry(std::move(registry)),
       m_settings(std::move(settings))
 {
+    // A few workers even on two cores: most of a request's time is waiting on
+    // the database file. They never expire, so each keeps its connection.
+    m_workers.setMaxThreadCount(qMax(4, QThread::idealThreadCount()));
+    m_workers.setExpiryTimeout(-1);
 }
 
 quint16 ServiceServer::start(const QHostAddress &address, quint16 port, const QString &certFile,
@@ -168,7 +176,10 @@ quint16 ServiceServer::start(const QHostAddress &address, quint16 port, const QS
 void ServiceServer::watchBodySize(QTcpSocket *socket)
 {
     m_pendingBytes.insert(socket, 0);
-    connect(socket, &QObject::destroyed, this, [this, socket] { m_pendingBytes.remove(socket); });
+    connect(socket, &QObject::destroyed, this, [this, socket] {
+        m_pendingBytes.remove(socket);
+        m_answers.remove(socket);
+    });
     connect(socket, &QTcpSocket::readyRead, this, [this, socket] {
         auto it = m_pendingBytes.find(socket);
         if (it == m_pendingBytes.end())
@@ -195,27 +206,74 @@ void ServiceServer::watchBodySize(QTcpSocket *socket)
 
 bool ServiceServer::handleRequest(const QHttpServerRequest &request, QTcpSocket *socket)
 {
-    QElapsedTimer timer;
-    timer.start();
+    auto timer = std::make_shared<QElapsedTimer>();
+    timer->start();
     if (auto it = m_pendingBytes.find(socket); it != m_pendingBytes.end()) {
         if (*it < 0)
             return true;
         *it = 0;
     }
-    Reply reply;
+    Incoming in;
+    in.url = request.url();
+    in.method = request.method();
+    in.body = request.body();
+    in.soapAction = request.value("SOAPAction");
+    in.keepAlive = request.value("Connection").trimmed().toLower() != "close";
+    const bool keepAlive = in.keepAlive;
+    const quint64 sequence = m_answers[socket].nextIssued++;
+    QPointer<QTcpSocket> guard(socket);
+    QtConcurrent::run(&m_workers, [this, in = std::move(in)] { return dispatchSafely(in); })
+        .then(this, [this, guard, sequence, keepAlive, timer](const Reply &reply) {
+            if (guard) // the client may have gone while we worked
+                sendInOrder(guard, sequence, httpAnswer(reply, keepAlive), !keepAlive);
+            logRequest(reply, *timer);
+        });
+    return true;
+}
+
+// Answers leave in the order their requests came, even when a client sends
+// the next request before the previous answer and a later one finishes first.
+void ServiceServer::sendInOrder(QTcpSocket *socket, quint64 sequence, const QByteArray &answer,
+                                bool closeAfter)
+{
+    AnswerQueue &queue = m_answers[socket];
+    queue.ready.insert(sequence, {answer, closeAfter});
+    while (!queue.ready.isEmpty() && queue.ready.firstKey() == queue.nextToSend) {
+        const auto [bytes, close] = queue.ready.take(queue.nextToSend++);
+        socket->write(bytes);
+        if (close) {
+            socket->disconnectFromHost();
+            break;
+        }
+    }
+}
+
+ServiceServer::Reply ServiceServer::dispatchSafely(const Incoming &request)
+{
     try {
-        reply = dispatch(request);
+        return dispatch(request);
     } catch (const std::exception &e) {
         // Anything a handler did not expect: answer, keep running.
-        reply = Reply{};
+        std::fprintf(stderr, "internal error: %s\n", e.what());
+        Reply reply;
+        reply.operation = QStringLiteral("(internal error)");
         reply.status = 500;
         reply.body = "Internal error";
+        return reply;
     }
-    auto responder = makeResponder(request, socket);
-    responder.write(reply.body, reply.contentType.constData(),
-                    static_cast<QHttpServerResponder::StatusCode>(reply.status));
-    logRequest(reply, timer);
-    return true;
+}
+
+QByteArray ServiceServer::httpAnswer(const Reply &reply, bool keepAlive)
+{
+    static const QHash<int, QByteArray> reasons = {
+        {200, "OK"}, {400, "Bad Request"}, {403, "Forbidden"}, {404, "Not Found"},
+        {405, "Method Not Allowed"}, {413, "Payload Too Large"}, {500, "Internal Server Error"}};
+    QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' +
+                      reasons.value(reply.status, "Status") + "\r\n";
+    head += "Content-Type: " + reply.contentType + "\r\n";
+    head += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
+    head += keepAlive ? "Connection: keep-alive\r\n\r\n" : "Connection: close\r\n\r\n";
+    return head + reply.body;
 }
 
 void ServiceServer::missingHandler(const QHttpServerRequest &request, QTcpSocket *socket)
@@ -223,17 +281,17 @@ void ServiceServer::missingHandler(const QHttpServerRequest &request, QTcpSocket
     makeResponder(request, socket).write(QHttpServerResponder::StatusCode::NotFound);
 }
 
-ServiceServer::Reply ServiceServer::dispatch(const QHttpServerRequest &request)
+ServiceServer::Reply ServiceServer::dispatch(const Incoming &request)
 {
-    if (request.body().size() > m_settings.maxBodyBytes) {
+    if (request.body.size() > m_settings.maxBodyBytes) {
         Reply reply;
         reply.status = 413;
         reply.operation = QStringLiteral("(body too large)");
         return reply;
     }
-    const QString encodedPath = request.url().path(QUrl::FullyEncoded);
-    const QString path = request.url().path();
-    const auto method = request.method();
+    const QString encodedPath = request.url.path(QUrl::FullyEncoded);
+    const QString path = request.url.path();
+    const auto method = request.method;
     const bool isGet = method == QHttpServerRequest::Method::Get;
     const bool isPost = method == QHttpServerRequest::Method::Post;
 
@@ -271,13 +329,13 @@ RequestContext ServiceServer::newContext()
     return ctx;
 }
 
-ServiceServer::Reply ServiceServer::handleSoap(const QHttpServerRequest &request)
+ServiceServer::Reply ServiceServer::handleSoap(const Incoming &request)
 {
     soap::DecodedRequest decoded;
     try {
         soap::Limits limits;
         limits.maxBytes = m_settings.maxBodyBytes;
-        decoded = soap::decodeRequest(request.body(), QString::fromUtf8(request.value("SOAPAction")),
+        decoded = soap::decodeRequest(request.body, QString::fromUtf8(request.soapAction),
                                       limits);
     } catch (const VelstorError &e) {
         Reply reply = soapFault(500, e.message());
@@ -324,7 +382,7 @@ ServiceServer::Reply ServiceServer::handleSoap(const QHttpServerRequest &request
     return reply;
 }
 
-ServiceServer::Reply ServiceServer::handleRest(const QHttpServerRequest &request,
+ServiceServer::Reply ServiceServer::handleRest(const Incoming &request,
                                                const QString &encodedTail)
 {
     QStringList segments = encodedTail.split(QLatin1Char('/'));
@@ -354,7 +412,7 @@ ServiceServer::Reply ServiceServer::handleRest(const QHttpServerRequest &request
     }
     reply.user = ctx.caller.userId;
     QJsonValue body;
-    const QByteArray raw = request.body().trimmed();
+    const QByteArray raw = request.body.trimmed();
     if (!raw.isEmpty()) {
         QJsonParseError parseError;
         const QJsonDocument doc = QJsonDocument::fromJson("[" + raw + "]", &parseError);

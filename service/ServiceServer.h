@@ -1,8 +1,10 @@
 #pragma once
 
 // The HTTP front of the service: SOAP endpoint, WSDL, REST methods and the
-// static files of the update host, all on one loopback listener. Requests are
-// handled one at a time on the thread that owns the server.
+// static files of the update host, all on one loopback listener. The socket
+// work stays on the server's thread; the operations run on a small thread pool
+// (the store keeps one database connection per thread), and each answer is
+// written back on the server's thread.
 
 #include "Handlers.h"
 #include "ServiceSettings.h"
@@ -10,6 +12,10 @@
 #include <QAbstractHttpServer>
 #include <QHash>
 #include <QHostAddress>
+#include <QMap>
+#include <QHttpServerRequest>
+#include <QThreadPool>
+#include <QUrl>
 
 class QTcpServer;
 
@@ -39,9 +45,23 @@ protected:
     void missingHandler(const QHttpServerRequest &request, QTcpSocket *socket) override;
 
 private:
-    Reply dispatch(const QHttpServerRequest &request);
-    Reply handleSoap(const QHttpServerRequest &request);
-    Reply handleRest(const QHttpServerRequest &request, const QString &encodedTail);
+    // What a worker needs of a request: a copy, since the request object
+    // belongs to the socket's reader and is reused for the next request.
+    struct Incoming
+    {
+        QUrl url;
+        QHttpServerRequest::Method method = QHttpServerRequest::Method::Unknown;
+        QByteArray body;
+        QByteArray soapAction;
+        bool keepAlive = true;
+    };
+
+    Reply dispatch(const Incoming &request);
+    Reply dispatchSafely(const Incoming &request);
+    Reply handleSoap(const Incoming &request);
+    Reply handleRest(const Incoming &request, const QString &encodedTail);
+    static QByteArray httpAnswer(const Reply &reply, bool keepAlive);
+    void sendInOrder(QTcpSocket *socket, quint64 sequence, const QByteArray &answer, bool closeAfter);
     Reply handleStaticFile(const QString &encodedPath);
     RequestContext newContext();
     void watchBodySize(QTcpSocket *socket);
@@ -51,4 +71,12 @@ private:
     ServiceSettings m_settings;
     QByteArray m_wsdl;
     QHash<QTcpSocket *, qint64> m_pendingBytes; // bytes received since the last complete request
+    struct AnswerQueue
+    {
+        quint64 nextIssued = 0;
+        quint64 nextToSend = 0;
+        QMap<quint64, std::pair<QByteArray, bool>> ready; // answer, close after it
+    };
+    QHash<QTcpSocket *, AnswerQueue> m_answers;
+    QThreadPool m_workers;
 };

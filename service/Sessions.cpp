@@ -179,20 +179,6 @@ bool resolveCaller(RequestContext &ctx, const QString &token, bool touch)
                            {key});
     if (!q.next() || q.value(2).toInt() != 1)
         return false;
-    const QDateTime lastSeen = QDateTime::fromString(q.value(1).toString(), kTimeFormat);
-    const QDateTime now = QDateTime::currentDateTime();
-    const qint64 idleMs = lastSeen.isValid() ? lastSeen.msecsTo(now) : 0;
-    const qint64 limitMs = idleLimitMs(ctx);
-    if ((limitMs > 0 && idleMs > limitMs) || q.value(11).toInt() == 0 || q.value(12).toInt() != 1) {
-        runQuery(ctx.db, "UPDATE dbo.USER_SESSIONS SET Active = 0 WHERE SessionId = ?", {key});
-        return false;
-    }
-    // Refresh the idle clock, but not on every call: each refresh is a write.
-    const qint64 refreshMs = limitMs > 0 ? qMin<qint64>(10000, limitMs / 4) : 10000;
-    if (touch && idleMs >= refreshMs)
-        runQuery(ctx.db, "UPDATE dbo.USER_SESSIONS SET LastSeen = ? WHERE SessionId = ?",
-                 {Store::nowText(), key});
-
     CallerInfo &c = ctx.caller;
     c.token = token;
     c.userId = q.value(0).toString();
@@ -203,6 +189,26 @@ bool resolveCaller(RequestContext &ctx, const QString &token, bool touch)
     c.shopId = q.value(8).toInt();
     c.paymentAgencyId = q.value(9).toInt();
     c.paymentSafeId = q.value(10).toInt();
+    const QDateTime lastSeen = QDateTime::fromString(q.value(1).toString(), kTimeFormat);
+    const bool userGone = q.value(11).toInt() == 0 || q.value(12).toInt() != 1;
+    // Let go of the read before writing: a write that follows a read still
+    // open on this connection cannot wait for other writers and fails at once.
+    q.finish();
+
+    const QDateTime now = QDateTime::currentDateTime();
+    const qint64 idleMs = lastSeen.isValid() ? lastSeen.msecsTo(now) : 0;
+    const qint64 limitMs = idleLimitMs(ctx);
+    if ((limitMs > 0 && idleMs > limitMs) || userGone) {
+        runQuery(ctx.db, "UPDATE dbo.USER_SESSIONS SET Active = 0 WHERE SessionId = ?", {key});
+        ctx.caller = CallerInfo{};
+        return false;
+    }
+    // Refresh the idle clock, but not on every call: each refresh is a write.
+    const qint64 refreshMs = limitMs > 0 ? qMin<qint64>(10000, limitMs / 4) : 10000;
+    if (touch && idleMs >= refreshMs)
+        runQuery(ctx.db, "UPDATE dbo.USER_SESSIONS SET LastSeen = ? WHERE SessionId = ?",
+                 {Store::nowText(), key});
+
     c.rights = groupRights(ctx.db, c.groupId, c.userType);
     return true;
 }

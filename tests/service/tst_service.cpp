@@ -11,7 +11,12 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QTcpSocket>
 #include <QtTest>
+
+#include <atomic>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -95,6 +100,8 @@ private slots:
     void staticFiles_data();
     void staticFiles();
     void logKeepsSecrets();
+    void concurrentClientsAllAnswered();
+    void pipelinedAnswersKeepOrder();
 
 private:
     QString loginAs(const QString &user, const QString &password);
@@ -664,6 +671,80 @@ void TestService::logKeepsSecrets()
     QVERIFY(!log.contains(kAdminPassword.toUtf8()));
     QVERIFY(!log.contains("Yeni/Sifre#1"));
     QVERIFY(!log.contains(m_adminToken.toUtf8()));
+}
+
+
+void TestService::concurrentClientsAllAnswered()
+{
+    // A short idle limit makes every read also refresh the session now and
+    // then, so reads, session writes and record writes all overlap.
+    ServiceProcess busy{{QStringLiteral("--session-timeout-minutes"), QStringLiteral("0.02")}};
+    QString error;
+    QVERIFY2(busy.start(&error), qPrintable(error));
+    const QString url = busy.baseUrl() + QStringLiteral("/velstor.dll/soap/IVelstor");
+    const QString token = GetVelstorService(false, url)->login(kAdmin, kAdminPassword).Token;
+    QVERIFY(!token.isEmpty());
+
+    constexpr int kClients = 8;
+    constexpr int kCallsPerClient = 40;
+    std::atomic<int> saved{0};
+    std::atomic<int> listed{0};
+    QStringList failures;
+    QMutex failuresMutex;
+    std::vector<std::unique_ptr<QThread>> threads;
+    for (int c = 0; c < kClients; ++c) {
+        threads.emplace_back(QThread::create([&, c] {
+            const auto service = GetVelstorService(false, url);
+            for (int i = 0; i < kCallsPerClient; ++i) {
+                try {
+                    if (i % 2) {
+                        TDefinition d;
+                        d.xCode = QStringLiteral("E%1%2").arg(c).arg(i, 2, 10, QLatin1Char('0'));
+                        d.xName = QStringLiteral("EŞZAMANLI %1").arg(d.xCode);
+                        if (service->setDefinition(token, tdUlke, d, QStringLiteral("S")) == 0)
+                            ++saved;
+                    } else if (!service->listCustomer(token, wholeList()).isEmpty()) {
+                        ++listed;
+                    }
+                } catch (const VelstorError &e) {
+                    QMutexLocker lock(&failuresMutex);
+                    failures.append(e.message());
+                }
+            }
+        }));
+        threads.back()->start();
+    }
+    for (auto &t : threads)
+        QVERIFY(t->wait(60000));
+    QVERIFY2(failures.isEmpty(), qPrintable(failures.join(QLatin1Char('\n'))));
+    QCOMPARE(saved.load(), kClients * kCallsPerClient / 2);
+    QCOMPARE(listed.load(), kClients * kCallsPerClient / 2);
+}
+
+void TestService::pipelinedAnswersKeepOrder()
+{
+    // A slow request (a login checks a password hash) followed at once by a
+    // quick one on the same connection: the answers must come back in order.
+    const QByteArray login = soapEnvelope("<NS1:login xmlns:NS1=\"urn:VelstorIntf-IVelstor\">"
+                                          "<UserName>NOBODY</UserName><Password>Yanlis#2024</Password>"
+                                          "</NS1:login>");
+    const QByteArray requests = "POST /velstor.dll/soap/IVelstor HTTP/1.1\r\nHost: x\r\n"
+                                "Content-Type: text/xml\r\nSOAPAction: \"urn:VelstorIntf-IVelstor#login\"\r\n"
+                                "Content-Length: " + QByteArray::number(login.size()) + "\r\n\r\n" + login
+                                + "GET /no-such-file HTTP/1.1\r\nHost: x\r\n\r\n";
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, m_service.port());
+    QVERIFY(socket.waitForConnected(5000));
+    socket.write(requests);
+    QByteArray received;
+    while (received.count("HTTP/1.1 ") < 2 && socket.waitForReadyRead(10000))
+        received += socket.readAll();
+    const qsizetype first = received.indexOf("HTTP/1.1 ");
+    const qsizetype second = received.indexOf("HTTP/1.1 ", first + 1);
+    QVERIFY2(first >= 0 && second > first, received.constData());
+    QVERIFY2(received.mid(first).startsWith("HTTP/1.1 200"), received.constData());
+    QVERIFY2(received.mid(second).startsWith("HTTP/1.1 404"), received.constData());
+    QVERIFY(received.contains("loginResponse"));
 }
 
 QTEST_GUILESS_MAIN(TestService)
