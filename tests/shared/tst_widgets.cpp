@@ -15,6 +15,7 @@
 #include "VelstorRecords.h"
 
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -268,6 +269,21 @@ private slots:
         QCOMPARE(Dialogs::getSaveFileName(nullptr, QStringLiteral("Kaydet")), QStringLiteral("/tmp/liste.xlsx"));
         QCOMPARE(Dialogs::getOpenFileName(nullptr, QStringLiteral("Aç")), QString()); // cancelled
         QCOMPARE(Dialogs::fileDialogCaptions(), QStringList({QStringLiteral("Kaydet"), QStringLiteral("Aç")}));
+    }
+
+    void qtOwnTextsAreTurkish()
+    {
+        // Message box buttons come from Qt itself; an English "OK" in a
+        // Turkish program means its translation was not loaded.
+        const auto *app = qobject_cast<QeltApplication *>(QCoreApplication::instance());
+        QVERIFY(app);
+        QVERIFY2(app->hasTurkishQtTexts(), "qt6-translations-l10n missing");
+        QMessageBox box(QMessageBox::Question, QStringLiteral("Soru"), QStringLiteral("?"),
+                        QMessageBox::Ok | QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        QCOMPARE(box.button(QMessageBox::Ok)->text().remove(QLatin1Char('&')), QStringLiteral("Tamam"));
+        QCOMPARE(box.button(QMessageBox::Yes)->text().remove(QLatin1Char('&')), QStringLiteral("Evet"));
+        QCOMPARE(box.button(QMessageBox::No)->text().remove(QLatin1Char('&')), QStringLiteral("Hayır"));
+        QCOMPARE(box.button(QMessageBox::Cancel)->text().remove(QLatin1Char('&')), QStringLiteral("İptal"));
     }
 
     void uncaughtErrorKeepsWindowAndData()

@@ -4,6 +4,8 @@
 #include "Dialogs.h"
 #include "VelstorError.h"
 
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QWidget>
 
 QString uncaughtErrorText(const std::exception &error)
@@ -32,7 +34,14 @@ void clearBusyState()
 
 } // namespace
 
-QeltApplication::QeltApplication(int &argc, char **argv) : QApplication(argc, argv) {}
+QeltApplication::QeltApplication(int &argc, char **argv) : QApplication(argc, argv)
+{
+    m_hasTurkishQtTexts = m_qtTexts.load(QLocale(QLocale::Turkish, QLocale::Turkey), QStringLiteral("qtbase"),
+                                         QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))
+                          && installTranslator(&m_qtTexts);
+    if (!m_hasTurkishQtTexts)
+        qWarning("Qt'nin Türkçe metinleri bulunamadı (qt6-translations-l10n); düğmeler İngilizce görünecek.");
+}
 
 bool QeltApplication::notify(QObject *receiver, QEvent *event)
 {
