@@ -1,5 +1,6 @@
 #include "TCustomerSelectForm.h"
 
+#include "ButtonRow.h"
 #include "ChoiceLists.h"
 #include "DialogKeys.h"
 #include "Dialogs.h"
@@ -40,13 +41,9 @@ TCustomerSelectForm::TCustomerSelectForm(QWidget *parent)
     auto *form = new QFormLayout;
     form->addRow(QStringLiteral("Firma:"), CustomerId);
     form->addRow(lblShopId, ShopId);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(Button_OK);
-    buttons->addWidget(Button_Cancel);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);
-    layout->addLayout(buttons);
+    layout->addLayout(rightAlignedButtons({Button_OK, Button_Cancel}));
 
     auto *keys = new AltF4Filter(this);
     keys->watch(this);

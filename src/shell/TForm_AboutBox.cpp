@@ -1,5 +1,6 @@
 #include "TForm_AboutBox.h"
 
+#include "ButtonRow.h"
 #include "ShellPictures.h"
 #include "VersionResource.h"
 
@@ -53,10 +54,7 @@ TForm_AboutBox::TForm_AboutBox(QWidget *parent)
     top->addWidget(picture, 0, Qt::AlignTop);
     top->addSpacing(12);
     top->addLayout(texts, 1);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(top, 1);
-    layout->addLayout(buttons);
+    layout->addLayout(rightAlignedButtons({ok}));
 }

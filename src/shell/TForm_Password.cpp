@@ -1,5 +1,6 @@
 #include "TForm_Password.h"
 
+#include "ButtonRow.h"
 #include "DialogKeys.h"
 #include "ErrorReport.h"
 #include "ShellPictures.h"
@@ -49,13 +50,9 @@ TForm_Password::TForm_Password(TUserSession *session, QWidget *parent)
     auto *top = new QHBoxLayout;
     top->addWidget(picture, 0, Qt::AlignTop);
     top->addLayout(form, 1);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(Button_Save);
-    buttons->addWidget(Button_Close);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(top);
-    layout->addLayout(buttons);
+    layout->addLayout(rightAlignedButtons({Button_Save, Button_Close}));
 
     auto *keys = new AltF4Filter(this);
     keys->watch(this);

@@ -1,5 +1,6 @@
 #include "TForm_PasswordChange.h"
 
+#include "ButtonRow.h"
 #include "DialogKeys.h"
 #include "Dialogs.h"
 #include "ErrorReport.h"
@@ -59,14 +60,10 @@ TForm_PasswordChange::TForm_PasswordChange(TUserSession *session, int tag, QWidg
     form->addRow(QStringLiteral("Mevcut Şifre:"), Edit_CurrentPassword);
     form->addRow(QStringLiteral("Yeni Şifre:"), Edit_NewPassword);
     form->addRow(QStringLiteral("Yeni Şifre (Tekrar) :"), Edit_NewPasswordAgain);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(Button_Save);
-    buttons->addWidget(Button_Close);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addStretch();
-    layout->addLayout(buttons);
+    layout->addLayout(rightAlignedButtons({Button_Save, Button_Close}));
 
     auto *keys = new AltF4Filter(this);
     keys->watch(this);
