@@ -163,6 +163,9 @@ void TestService::login_data()
     QTest::newRow("login name is not case sensitive") << QStringLiteral("admin") << kAdminPassword << true << 1 << QString();
     QTest::newRow("company admin") << kCompanyAdmin << kCompanyAdminPassword << true << 2 << QString();
     QTest::newRow("shop user") << kShopUser << kShopUserPassword << true << 3 << QString();
+    QTest::newRow("customs officer") << QStringLiteral("GUMRUK") << QStringLiteral("Gumruk#2024") << true << 4 << QString();
+    QTest::newRow("cash supervisor") << QStringLiteral("KASA") << QStringLiteral("Kasa#20245") << true << 5 << QString();
+    QTest::newRow("payment agency") << QStringLiteral("ACENTE") << QStringLiteral("Acente#2024") << true << 6 << QString();
     QTest::newRow("wrong password") << QStringLiteral("GUMRUK") << QStringLiteral("Gumruk#2025") << false << -1
                                     << QStringLiteral("Kullanıcı adı veya şifre hatalı!");
     QTest::newRow("unknown user") << QStringLiteral("NOBODY") << kAdminPassword << false << -1
