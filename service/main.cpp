@@ -103,6 +103,8 @@ int main(int argc, char *argv[])
     if (parser.isSet(demoOpt) && !DemoData::fill(store.connection(), &error))
         return fail(QStringLiteral("cannot fill the demo data: ") + error);
     QDir().mkpath(settings.filesDir);
+    if (parser.isSet(demoOpt) && !DemoData::placeFiles(settings.filesDir, &error))
+        return fail(QStringLiteral("cannot place the demo files: ") + error);
 
     HandlerRegistry registry;
     registerSessionHandlers(registry);

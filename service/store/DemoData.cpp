@@ -5,6 +5,9 @@
 
 #include "../Handlers.h"
 
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -494,4 +497,24 @@ bool DemoData::fill(QSqlDatabase db, QString *error)
             *error = fault.message();
         return false;
     }
+}
+
+bool DemoData::placeFiles(const QString &filesDir, QString *error)
+{
+    const QDir target(filesDir);
+    QDirIterator files(QStringLiteral(":/velstor/demo"), QDir::Files);
+    while (files.hasNext()) {
+        const QString source = files.next();
+        const QString destination = target.filePath(files.fileName());
+        if (QFile::exists(destination))
+            continue;
+        if (!QFile::copy(source, destination)) {
+            if (error)
+                *error = QStringLiteral("%1 yazılamadı").arg(destination);
+            return false;
+        }
+        // Copies out of the resources are read-only; the owner may replace them.
+        QFile::setPermissions(destination, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+    }
+    return true;
 }

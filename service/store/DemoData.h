@@ -26,6 +26,10 @@ extern const Login demoLogins[6];
 // Does nothing (and returns true) when the store is not empty.
 bool fill(QSqlDatabase db, QString *error = nullptr);
 
+// Puts the demo's files (the general e-invoice stylesheet) into the folder the
+// service serves at its root, leaving any file already there alone.
+bool placeFiles(const QString &filesDir, QString *error = nullptr);
+
 // The rights (V, A, U, D, P, L) the demo groups give a user type for a menu ID.
 struct Rights
 {

@@ -97,6 +97,7 @@ private slots:
     void notAvailableOperation();
     void badRequests_data();
     void badRequests();
+    void demoServesGeneralStylesheet();
     void staticFiles_data();
     void staticFiles();
     void logKeepsSecrets();
@@ -633,6 +634,16 @@ void TestService::badRequests()
         QVERIFY(answer.body.contains("Fault"));
     QVERIFY(m_service.isRunning());
     QCOMPARE(snapshot(), before);
+}
+
+void TestService::demoServesGeneralStylesheet()
+{
+    // Invoices without a stylesheet of their own are shown through this one.
+    const HttpAnswer answer = rawRequest(m_service.baseUrl() + QStringLiteral("/GeneralForm.xsl"), "GET");
+    QCOMPARE(answer.status, 200);
+    QVERIFY(answer.body.contains("<xsl:stylesheet"));
+    QVERIFY(answer.body.contains("urn:oasis:names:specification:ubl:schema:xsd:Invoice-2"));
+    QVERIFY(!answer.body.contains("<!DOCTYPE"));
 }
 
 void TestService::staticFiles_data()
