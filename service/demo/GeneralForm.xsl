@@ -1,12 +1,8 @@
 <?xml version="1.0" encoding="UTF-8"?>
 <!-- General view of a UBL-TR invoice, used when the invoice carries no
-     stylesheet of its own. Plain XSLT 1.0, no scripts, no external files. -->
-<xsl:stylesheet version="1.0"
-    xmlns:xsl="http://www.w3.org/1999/XSL/Transform"
-    xmlns:inv="urn:oasis:names:specification:ubl:schema:xsd:Invoice-2"
-    xmlns:cac="urn:oasis:names:specification:ubl:schema:xsd:CommonAggregateComponents-2"
-    xmlns:cbc="urn:oasis:names:specification:ubl:schema:xsd:CommonBasicComponents-2"
-    exclude-result-prefixes="inv cac cbc">
+     stylesheet of its own. Plain XSLT 1.0, no scripts, no external files.
+     Elements are matched by their local names, so any prefixes work. -->
+<xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform">
   <xsl:output method="html" encoding="UTF-8" indent="yes"/>
 
   <xsl:template match="/">
@@ -29,15 +25,15 @@
         </style>
       </head>
       <body>
-        <xsl:apply-templates select="inv:Invoice"/>
+        <xsl:apply-templates select="*[local-name()='Invoice']"/>
       </body>
     </html>
   </xsl:template>
 
-  <xsl:template match="inv:Invoice">
+  <xsl:template match="*[local-name()='Invoice']">
     <h1>
       <xsl:choose>
-        <xsl:when test="cbc:ProfileID = 'EARSIVFATURA'">e-Arşiv Fatura</xsl:when>
+        <xsl:when test="*[local-name()='ProfileID'] = 'EARSIVFATURA'">e-Arşiv Fatura</xsl:when>
         <xsl:otherwise>e-Fatura</xsl:otherwise>
       </xsl:choose>
     </h1>
@@ -45,32 +41,32 @@
       <tr>
         <td>
           <div class="label">Satıcı</div>
-          <xsl:apply-templates select="cac:AccountingSupplierParty/cac:Party"/>
+          <xsl:apply-templates select="*[local-name()='AccountingSupplierParty']/*[local-name()='Party']"/>
         </td>
         <td>
           <div class="label">Alıcı</div>
-          <xsl:apply-templates select="cac:AccountingCustomerParty/cac:Party"/>
+          <xsl:apply-templates select="*[local-name()='AccountingCustomerParty']/*[local-name()='Party']"/>
         </td>
       </tr>
     </table>
     <table class="info">
-      <tr><td class="label">Senaryo</td><td><xsl:value-of select="cbc:ProfileID"/></td></tr>
-      <tr><td class="label">Fatura Tipi</td><td><xsl:value-of select="cbc:InvoiceTypeCode"/></td></tr>
-      <tr><td class="label">Fatura No</td><td><xsl:value-of select="cbc:ID"/></td></tr>
+      <tr><td class="label">Senaryo</td><td><xsl:value-of select="*[local-name()='ProfileID']"/></td></tr>
+      <tr><td class="label">Fatura Tipi</td><td><xsl:value-of select="*[local-name()='InvoiceTypeCode']"/></td></tr>
+      <tr><td class="label">Fatura No</td><td><xsl:value-of select="*[local-name()='ID']"/></td></tr>
       <tr>
         <td class="label">Fatura Tarihi</td>
         <td>
           <xsl:call-template name="date">
-            <xsl:with-param name="iso" select="cbc:IssueDate"/>
+            <xsl:with-param name="iso" select="*[local-name()='IssueDate']"/>
           </xsl:call-template>
-          <xsl:if test="cbc:IssueTime">
+          <xsl:if test="*[local-name()='IssueTime']">
             <xsl:text> </xsl:text>
-            <xsl:value-of select="substring(cbc:IssueTime, 1, 8)"/>
+            <xsl:value-of select="substring(*[local-name()='IssueTime'], 1, 8)"/>
           </xsl:if>
         </td>
       </tr>
-      <tr><td class="label">ETTN</td><td><xsl:value-of select="cbc:UUID"/></td></tr>
-      <tr><td class="label">Para Birimi</td><td><xsl:value-of select="cbc:DocumentCurrencyCode"/></td></tr>
+      <tr><td class="label">ETTN</td><td><xsl:value-of select="*[local-name()='UUID']"/></td></tr>
+      <tr><td class="label">Para Birimi</td><td><xsl:value-of select="*[local-name()='DocumentCurrencyCode']"/></td></tr>
     </table>
 
     <table class="lines">
@@ -78,36 +74,36 @@
         <th>Sıra No</th><th>Mal / Hizmet</th><th>Miktar</th><th>Birim Fiyat</th>
         <th>KDV Oranı</th><th>KDV Tutarı</th><th>Tutar</th>
       </tr>
-      <xsl:for-each select="cac:InvoiceLine">
+      <xsl:for-each select="*[local-name()='InvoiceLine']">
         <tr>
-          <td class="num"><xsl:value-of select="cbc:ID"/></td>
-          <td><xsl:value-of select="cac:Item/cbc:Name"/></td>
+          <td class="num"><xsl:value-of select="*[local-name()='ID']"/></td>
+          <td><xsl:value-of select="*[local-name()='Item']/*[local-name()='Name']"/></td>
           <td class="num">
             <xsl:call-template name="amount">
-              <xsl:with-param name="value" select="cbc:InvoicedQuantity"/>
+              <xsl:with-param name="value" select="*[local-name()='InvoicedQuantity']"/>
             </xsl:call-template>
             <xsl:text> </xsl:text>
-            <xsl:value-of select="cbc:InvoicedQuantity/@unitCode"/>
+            <xsl:value-of select="*[local-name()='InvoicedQuantity']/@unitCode"/>
           </td>
           <td class="num">
             <xsl:call-template name="amount">
-              <xsl:with-param name="value" select="cac:Price/cbc:PriceAmount"/>
+              <xsl:with-param name="value" select="*[local-name()='Price']/*[local-name()='PriceAmount']"/>
             </xsl:call-template>
           </td>
           <td class="num">
-            <xsl:if test="cac:TaxTotal/cac:TaxSubtotal/cbc:Percent">
+            <xsl:if test="*[local-name()='TaxTotal']/*[local-name()='TaxSubtotal']/*[local-name()='Percent']">
               <xsl:text>%</xsl:text>
-              <xsl:value-of select="cac:TaxTotal/cac:TaxSubtotal/cbc:Percent"/>
+              <xsl:value-of select="*[local-name()='TaxTotal']/*[local-name()='TaxSubtotal']/*[local-name()='Percent']"/>
             </xsl:if>
           </td>
           <td class="num">
             <xsl:call-template name="amount">
-              <xsl:with-param name="value" select="cac:TaxTotal/cbc:TaxAmount"/>
+              <xsl:with-param name="value" select="*[local-name()='TaxTotal']/*[local-name()='TaxAmount']"/>
             </xsl:call-template>
           </td>
           <td class="num">
             <xsl:call-template name="amount">
-              <xsl:with-param name="value" select="cbc:LineExtensionAmount"/>
+              <xsl:with-param name="value" select="*[local-name()='LineExtensionAmount']"/>
             </xsl:call-template>
           </td>
         </tr>
@@ -117,71 +113,71 @@
     <table class="totals">
       <xsl:call-template name="total-row">
         <xsl:with-param name="label">Mal Hizmet Toplam Tutarı</xsl:with-param>
-        <xsl:with-param name="value" select="cac:LegalMonetaryTotal/cbc:LineExtensionAmount"/>
+        <xsl:with-param name="value" select="*[local-name()='LegalMonetaryTotal']/*[local-name()='LineExtensionAmount']"/>
       </xsl:call-template>
-      <xsl:for-each select="cac:TaxTotal/cac:TaxSubtotal">
+      <xsl:for-each select="*[local-name()='TaxTotal']/*[local-name()='TaxSubtotal']">
         <xsl:call-template name="total-row">
           <xsl:with-param name="label">
             <xsl:text>Hesaplanan </xsl:text>
-            <xsl:value-of select="cac:TaxCategory/cac:TaxScheme/cbc:Name"/>
-            <xsl:if test="cbc:Percent"> (%<xsl:value-of select="cbc:Percent"/>)</xsl:if>
+            <xsl:value-of select="*[local-name()='TaxCategory']/*[local-name()='TaxScheme']/*[local-name()='Name']"/>
+            <xsl:if test="*[local-name()='Percent']"> (%<xsl:value-of select="*[local-name()='Percent']"/>)</xsl:if>
           </xsl:with-param>
-          <xsl:with-param name="value" select="cbc:TaxAmount"/>
+          <xsl:with-param name="value" select="*[local-name()='TaxAmount']"/>
         </xsl:call-template>
       </xsl:for-each>
       <xsl:call-template name="total-row">
         <xsl:with-param name="label">Vergiler Dahil Toplam Tutar</xsl:with-param>
-        <xsl:with-param name="value" select="cac:LegalMonetaryTotal/cbc:TaxInclusiveAmount"/>
+        <xsl:with-param name="value" select="*[local-name()='LegalMonetaryTotal']/*[local-name()='TaxInclusiveAmount']"/>
       </xsl:call-template>
       <xsl:call-template name="total-row">
         <xsl:with-param name="label">Ödenecek Tutar</xsl:with-param>
-        <xsl:with-param name="value" select="cac:LegalMonetaryTotal/cbc:PayableAmount"/>
+        <xsl:with-param name="value" select="*[local-name()='LegalMonetaryTotal']/*[local-name()='PayableAmount']"/>
       </xsl:call-template>
     </table>
 
-    <xsl:if test="cbc:Note">
+    <xsl:if test="*[local-name()='Note']">
       <div class="notes">
         <div class="label">Notlar</div>
-        <xsl:for-each select="cbc:Note">
+        <xsl:for-each select="*[local-name()='Note']">
           <div><xsl:value-of select="."/></div>
         </xsl:for-each>
       </div>
     </xsl:if>
   </xsl:template>
 
-  <xsl:template match="cac:Party">
+  <xsl:template match="*[local-name()='Party']">
     <div>
       <xsl:choose>
-        <xsl:when test="cac:PartyName/cbc:Name">
-          <xsl:value-of select="cac:PartyName/cbc:Name"/>
+        <xsl:when test="*[local-name()='PartyName']/*[local-name()='Name']">
+          <xsl:value-of select="*[local-name()='PartyName']/*[local-name()='Name']"/>
         </xsl:when>
         <xsl:otherwise>
-          <xsl:value-of select="cac:Person/cbc:FirstName"/>
+          <xsl:value-of select="*[local-name()='Person']/*[local-name()='FirstName']"/>
           <xsl:text> </xsl:text>
-          <xsl:value-of select="cac:Person/cbc:FamilyName"/>
+          <xsl:value-of select="*[local-name()='Person']/*[local-name()='FamilyName']"/>
         </xsl:otherwise>
       </xsl:choose>
     </div>
     <div>
-      <xsl:value-of select="cac:PostalAddress/cbc:StreetName"/>
+      <xsl:value-of select="*[local-name()='PostalAddress']/*[local-name()='StreetName']"/>
       <xsl:text> </xsl:text>
-      <xsl:value-of select="cac:PostalAddress/cbc:BuildingNumber"/>
+      <xsl:value-of select="*[local-name()='PostalAddress']/*[local-name()='BuildingNumber']"/>
     </div>
     <div>
-      <xsl:value-of select="cac:PostalAddress/cbc:CitySubdivisionName"/>
-      <xsl:if test="cac:PostalAddress/cbc:CityName">
+      <xsl:value-of select="*[local-name()='PostalAddress']/*[local-name()='CitySubdivisionName']"/>
+      <xsl:if test="*[local-name()='PostalAddress']/*[local-name()='CityName']">
         <xsl:text> / </xsl:text>
-        <xsl:value-of select="cac:PostalAddress/cbc:CityName"/>
+        <xsl:value-of select="*[local-name()='PostalAddress']/*[local-name()='CityName']"/>
       </xsl:if>
-      <xsl:if test="cac:PostalAddress/cac:Country/cbc:Name">
+      <xsl:if test="*[local-name()='PostalAddress']/*[local-name()='Country']/*[local-name()='Name']">
         <xsl:text> / </xsl:text>
-        <xsl:value-of select="cac:PostalAddress/cac:Country/cbc:Name"/>
+        <xsl:value-of select="*[local-name()='PostalAddress']/*[local-name()='Country']/*[local-name()='Name']"/>
       </xsl:if>
     </div>
-    <xsl:if test="cac:PartyTaxScheme/cac:TaxScheme/cbc:Name">
-      <div>Vergi Dairesi: <xsl:value-of select="cac:PartyTaxScheme/cac:TaxScheme/cbc:Name"/></div>
+    <xsl:if test="*[local-name()='PartyTaxScheme']/*[local-name()='TaxScheme']/*[local-name()='Name']">
+      <div>Vergi Dairesi: <xsl:value-of select="*[local-name()='PartyTaxScheme']/*[local-name()='TaxScheme']/*[local-name()='Name']"/></div>
     </xsl:if>
-    <xsl:for-each select="cac:PartyIdentification/cbc:ID">
+    <xsl:for-each select="*[local-name()='PartyIdentification']/*[local-name()='ID']">
       <div><xsl:value-of select="@schemeID"/>: <xsl:value-of select="."/></div>
     </xsl:for-each>
   </xsl:template>

@@ -642,7 +642,7 @@ void TestService::demoServesGeneralStylesheet()
     const HttpAnswer answer = rawRequest(m_service.baseUrl() + QStringLiteral("/GeneralForm.xsl"), "GET");
     QCOMPARE(answer.status, 200);
     QVERIFY(answer.body.contains("<xsl:stylesheet"));
-    QVERIFY(answer.body.contains(":xsd:Invoice-2\""));
+    QVERIFY(answer.body.contains("local-name()='Invoice'"));
     QVERIFY(!answer.body.contains("<!DOCTYPE"));
 }
 
