@@ -1,6 +1,6 @@
 #include "AppSettings.h"
-#include "Dialogs.h"
-#include "ErrorReport.h"
+#include "widgets/Dialogs.h"
+#include "widgets/ErrorReport.h"
 #include "StartUp.h"
 
 #include <QTextStream>
@@ -42,6 +42,9 @@ int main(int argc, char **argv)
                             << AppSettings::usageText();
         return 2;
     }
+
+    // Each window library registers its windows here (registerListWindows(), …);
+    // the main window finds them by menu ID.
 
     QString error;
     if (!StartUp::configureProtocol(&error)) {

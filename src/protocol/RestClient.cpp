@@ -1,21 +1,18 @@
 #include "RestClient.h"
 
+#include "HttpExchange.h"
 #include "ProtocolConfig.h"
 #include "VelstorError.h"
 #include "WireTypes.h"
 
 #include <QDateTime>
-#include <QEventLoop>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLocale>
 #include <QMetaProperty>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QUrl>
 #include <cmath>
-#include <memory>
 
 namespace {
 
@@ -335,22 +332,6 @@ int resultInt(const QJsonArray &result)
     return readScalar(lastResult(result), QMetaType::fromType<int>(), QStringLiteral("result")).toInt();
 }
 
-struct BusyScope
-{
-    BusyScope()
-    {
-        if (protocolConfig().busyBegin)
-            protocolConfig().busyBegin();
-    }
-    ~BusyScope()
-    {
-        if (protocolConfig().busyEnd)
-            protocolConfig().busyEnd();
-    }
-    BusyScope(const BusyScope &) = delete;
-    BusyScope &operator=(const BusyScope &) = delete;
-};
-
 QString jsonText(const QJsonValue &v)
 {
     if (v.isString())
@@ -360,24 +341,6 @@ QString jsonText(const QJsonValue &v)
     if (v.isArray())
         return QString::fromUtf8(QJsonDocument(v.toArray()).toJson(QJsonDocument::Compact));
     return v.toVariant().toString();
-}
-
-[[noreturn]] void throwNetworkError(QNetworkReply::NetworkError error, const QString &detail)
-{
-    using K = VelstorError::Kind;
-    switch (error) {
-    case QNetworkReply::OperationCanceledError:
-    case QNetworkReply::TimeoutError:
-        throw VelstorError(K::Transport,
-                           QStringLiteral("Sunucu zamanında cevap vermedi (%1 sn).")
-                               .arg(protocolConfig().timeoutMs / 1000.0, 0, 'g', 3));
-    case QNetworkReply::RemoteHostClosedError:
-        throw VelstorError(K::Transport, QStringLiteral("Sunucuyla bağlantı kesildi, cevap eksik kaldı: %1").arg(detail));
-    case QNetworkReply::SslHandshakeFailedError:
-        throw VelstorError(K::Transport, QStringLiteral("Güvenli bağlantı kurulamadı: %1").arg(detail));
-    default:
-        throw VelstorError(K::Transport, QStringLiteral("Sunucuya bağlanılamadı: %1").arg(detail));
-    }
 }
 
 // Turns a finished call into its "result" array or the matching error.
@@ -534,54 +497,14 @@ QJsonArray invoke(const DSRestConnection &connection, Verb verb, const QString &
     if (!url.isValid() || url.host().isEmpty())
         throw VelstorError(VelstorError::Kind::Transport, QStringLiteral("Servis adresi geçersiz: %1").arg(url.toString()));
 
-    const ProtocolConfig &config = protocolConfig();
-    BusyScope busy;
-    QNetworkAccessManager manager; // fresh per call: no session id or cookies carried over
     QNetworkRequest request(url);
     request.setRawHeader("Accept", "application/JSON");
     request.setRawHeader("Content-Type", "text/plain;charset=UTF-8");
     request.setRawHeader("If-Modified-Since", "Mon, 1 Oct 1990 05:00:00 GMT");
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    request.setTransferTimeout(config.timeoutMs);
-
-    std::unique_ptr<QNetworkReply> reply(verb == Verb::Post ? manager.post(request, body) : manager.get(request));
-    QByteArray answer;
-    bool tooLarge = false;
-    const auto limitExceeded = [&] {
-        tooLarge = true;
-        reply->abort();
-    };
-    const auto take = [&] {
-        if (tooLarge || !reply->isOpen())
-            return;
-        answer += reply->readAll();
-        if (answer.size() > config.maxAnswerBytes)
-            limitExceeded();
-    };
-    QEventLoop loop;
-    QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, &loop, [&] {
-        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-        if (length.isValid() && length.toLongLong() > config.maxAnswerBytes && !tooLarge)
-            limitExceeded();
-    });
-    QObject::connect(reply.get(), &QNetworkReply::readyRead, &loop, take);
-    QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    if (!reply->isFinished())
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
-    take();
-
-    if (tooLarge)
-        throw VelstorError(VelstorError::Kind::Transport,
-                           QStringLiteral("Sunucunun cevabı izin verilen boyutu (%1 bayt) aşıyor.").arg(config.maxAnswerBytes));
-    const QNetworkReply::NetworkError error = reply->error();
-    // Below 200 the transport itself failed (refused, closed early, timed out,
-    // TLS); the 300s are protocol failures. HTTP error statuses come with a body
-    // we read below.
-    if ((error > QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied)
-        || (error >= QNetworkReply::ProtocolUnknownError && error < QNetworkReply::InternalServerError))
-        throwNetworkError(error, reply->errorString());
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    return interpretAnswer(status, answer, reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString());
+    const http::Answer answer =
+        http::exchange(verb == Verb::Post ? http::Verb::Post : http::Verb::Get, request, body);
+    return interpretAnswer(answer.status, answer.body, answer.reason);
 }
 
 } // namespace rest

@@ -4,41 +4,12 @@
 #include "SoapCodec.h"
 #include "VelstorError.h"
 
-#include <QCoreApplication>
-#include <QEventLoop>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
+#include "HttpExchange.h"
+
 #include <QNetworkRequest>
-#include <QThread>
 #include <QUrl>
 
 namespace {
-
-bool onGuiThread()
-{
-    return QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread();
-}
-
-// Shows the wait cursor for the length of a call made on the GUI thread.
-class BusyScope
-{
-public:
-    BusyScope() : m_active(onGuiThread() && protocolConfig().busyBegin)
-    {
-        if (m_active)
-            protocolConfig().busyBegin();
-    }
-    ~BusyScope()
-    {
-        if (m_active && protocolConfig().busyEnd)
-            protocolConfig().busyEnd();
-    }
-    BusyScope(const BusyScope &) = delete;
-    BusyScope &operator=(const BusyScope &) = delete;
-
-private:
-    bool m_active;
-};
 
 [[noreturn]] void transportError(const QString &message)
 {
@@ -56,61 +27,15 @@ SoapClient::SoapClient(QString endpoint) : m_endpoint(std::move(endpoint))
 QByteArray SoapClient::post(const QString &url, const QByteArray &soapAction, const QByteArray &body,
                             QByteArray *contentType, int *httpStatus)
 {
-    const ProtocolConfig &cfg = protocolConfig();
-    QNetworkAccessManager nam;
     QNetworkRequest request{QUrl(url)};
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("text/xml; charset=\"utf-8\""));
     request.setRawHeader("SOAPAction", soapAction);
-    request.setTransferTimeout(cfg.timeoutMs);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-
-    QNetworkReply *reply = nam.post(request, body);
-    QByteArray answer;
-    bool tooLarge = false;
-    QEventLoop loop;
-    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [&] {
-        const qlonglong declared = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
-        if (declared > cfg.maxAnswerBytes) {
-            tooLarge = true;
-            reply->abort();
-        }
-    });
-    QObject::connect(reply, &QNetworkReply::readyRead, reply, [&] {
-        answer += reply->readAll();
-        if (answer.size() > cfg.maxAnswerBytes) {
-            tooLarge = true;
-            reply->abort();
-        }
-    });
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    if (!reply->isFinished())
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
-    if (!tooLarge && reply->isOpen())
-        answer += reply->readAll();
-
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    const QNetworkReply::NetworkError error = reply->error();
-    const QString errorText = reply->errorString();
-    const QByteArray type = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
-    reply->deleteLater();
-
-    if (tooLarge)
-        throw VelstorError(VelstorError::Kind::BadAnswer,
-                           QStringLiteral("Sunucu cevabı izin verilen boyutu (%1 MB) aşıyor.")
-                               .arg(cfg.maxAnswerBytes / (1024 * 1024)));
-    if (error == QNetworkReply::OperationCanceledError || error == QNetworkReply::TimeoutError)
-        transportError(QStringLiteral("Sunucu zamanında cevap vermedi (%1 sn). Bağlantınızı kontrol edip tekrar deneyin.")
-                           .arg(cfg.timeoutMs / 1000));
-    if (status == 0)
-        transportError(QStringLiteral("Sunucuya bağlanılamadı: %1").arg(errorText));
-    // Network-level errors after the status line mean the answer broke off.
-    if (error != QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied)
-        transportError(QStringLiteral("Sunucu cevabı yarım kaldı: %1").arg(errorText));
+    const http::Answer answer = http::exchange(http::Verb::Post, request, body);
     if (contentType)
-        *contentType = type;
+        *contentType = answer.contentType;
     if (httpStatus)
-        *httpStatus = status;
-    return answer;
+        *httpStatus = answer.status;
+    return answer.body;
 }
 
 QVariant SoapClient::call(const char *operation, const QVariantList &args)
@@ -119,7 +44,6 @@ QVariant SoapClient::call(const char *operation, const QVariantList &args)
     if (!op)
         throw VelstorError(VelstorError::Kind::BadAnswer,
                            QStringLiteral("Bilinmeyen servis işlemi: %1").arg(QLatin1String(operation)));
-    BusyScope busy;
     const QByteArray request = soap::encodeRequest(*op, args);
     const QByteArray action = QByteArray("\"") + kVelstorInterfaceNs + '#' + operation + '"';
     QByteArray contentType;

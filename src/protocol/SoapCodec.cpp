@@ -1,5 +1,7 @@
 #include "SoapCodec.h"
 
+#include "VelstorCodes.h"
+
 #include "VelstorError.h"
 #include "WireTypes.h"
 
@@ -558,7 +560,7 @@ private:
             return parseTime(text.trimmed());
         case QMetaType::QDateTime: {
             const QDateTime dt = QDateTime::fromString(text.trimmed(), Qt::ISODateWithMs);
-            return dt.isValid() && dt.date().year() >= 1900 ? dt : QDateTime();
+            return dt.isValid() && !IsNoDate(dt.date()) ? dt : QDateTime();
         }
         case QMetaType::QByteArray: {
             auto r = QByteArray::fromBase64Encoding(text.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
@@ -749,9 +751,7 @@ QDate parseDate(QStringView text, bool *ok)
             *ok = false;
         return QDate();
     }
-    if (d < QDate(1900, 1, 1))
-        return QDate(); // the zero date and anything before 1900 mean "no date"
-    return d;
+    return RealDateOrNull(d);
 }
 
 QByteArray encodeRequest(const OperationInfo &op, const QVariantList &args)

@@ -2,7 +2,7 @@
 
 #include "IVelstor.h"
 #include "RestClient.h"
-#include "SessionAccess.h"
+#include "TUserSession.h"
 #include "WhereLists.h"
 
 #include <QComboBox>
@@ -26,7 +26,7 @@ void fetchServerList(int Kind, const QString &CustomerId, int OrderColumn, const
     params.OrderByColumnID = OrderColumn;
     params.LikeColumnID = -1;
     params.WhereColumnID = -1;
-    const QString token = SessionAccess::token();
+    const QString token = SessionToken();
     switch (Kind) {
     case 0:
         addAll(GetVelstorService()->listUsersGroup(token, params), &TUsersGroupRecord::GroupName, add);
@@ -52,8 +52,8 @@ TDatasetDefinitions fetchDefinitions(int Kind, int SeniorOwner)
 {
     TListParams params;
     params.WhereItems = BuildDefinitionWhere(Kind, SeniorOwner);
-    TServerMethodsClient client(SessionAccess::restConnection());
-    const QList<TMemTableData> sets = client.GetDataSet(SessionAccess::token(), 7, std::move(params));
+    TServerMethodsClient client(SessionRestConnection());
+    const QList<TMemTableData> sets = client.GetDataSet(SessionToken(), 7, std::move(params));
     TDatasetDefinitions definitions;
     if (sets.isEmpty())
         return definitions;

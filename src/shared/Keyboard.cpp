@@ -1,6 +1,6 @@
 #include "Keyboard.h"
 
-#include "KeyboardState.h"
+#include "platform/KeyboardState.h"
 
 void SetCapsLock(bool On)
 {

@@ -1,6 +1,6 @@
 #include "StyleLookupButton.h"
 
-#include "Encoding.h"
+#include "Base64Image.h"
 
 #include <QAbstractButton>
 #include <QIcon>

@@ -2,7 +2,7 @@
 
 #include "AppSettings.h"
 #include "BusyWindow.h"
-#include "Dialogs.h"
+#include "widgets/Dialogs.h"
 #include "ProgramExit.h"
 #include "ProtocolConfig.h"
 #include "ShellPictures.h"
@@ -18,7 +18,6 @@
 #include <QPointer>
 #include <QScreen>
 #include <QTextStream>
-#include <QThread>
 #include <QTimer>
 
 #include <memory>
@@ -32,13 +31,6 @@ std::optional<QNetworkInformation::Reachability> &reachabilityOverride()
 {
     static std::optional<QNetworkInformation::Reachability> value;
     return value;
-}
-
-int g_callDepth = 0;
-
-bool onGuiThread()
-{
-    return QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread();
 }
 
 void trace(const QString &text)
@@ -117,25 +109,10 @@ bool configureProtocol(QString *error)
     ProtocolConfig &config = protocolConfig();
     config.serviceUrl = settings.serviceUrl();
     config.caFile = settings.caFile();
-    // The session-check thread calls too; only the GUI thread may touch the cursor.
-    config.busyBegin = [] {
-        if (onGuiThread()) {
-            ++g_callDepth;
-            QApplication::setOverrideCursor(Qt::WaitCursor);
-        }
-    };
-    config.busyEnd = [] {
-        if (onGuiThread()) {
-            --g_callDepth;
-            QApplication::restoreOverrideCursor();
-        }
-    };
+    // Called on the GUI thread only, around the outermost service exchange.
+    config.busyBegin = [] { QApplication::setOverrideCursor(Qt::WaitCursor); };
+    config.busyEnd = [] { QApplication::restoreOverrideCursor(); };
     return installTlsConfiguration(config.caFile, error);
-}
-
-int serviceCallDepth()
-{
-    return g_callDepth;
 }
 
 qint64 msSinceProcessStart()

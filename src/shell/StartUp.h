@@ -32,10 +32,6 @@ struct Hooks
     std::function<void(TForm_Main *)> loggedIn;
 };
 
-// Service calls the GUI thread is waiting in right now (their local event
-// loops let posted events through).
-int serviceCallDepth();
-
 // Runs the whole sequence and the event loop; returns the exit code.
 int run(QApplication &app, const Hooks &hooks = {});
 

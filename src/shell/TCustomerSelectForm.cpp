@@ -1,15 +1,11 @@
 #include "TCustomerSelectForm.h"
 
-#include "ButtonRow.h"
+#include "widgets/ButtonRow.h"
 #include "ChoiceLists.h"
-#include "DialogKeys.h"
-#include "Dialogs.h"
-#include "ErrorReport.h"
-#include "RecordComboBox.h"
-#include "WaitCursor.h"
+#include "ServiceCall.h"
+#include "widgets/Dialogs.h"
+#include "widgets/RecordComboBox.h"
 
-#include <QApplication>
-#include <QCloseEvent>
 #include <QFocusEvent>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -18,11 +14,10 @@
 #include <QVBoxLayout>
 
 TCustomerSelectForm::TCustomerSelectForm(QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint)
+    : ModalDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint)
 {
     setObjectName(QStringLiteral("TCustomerSelectForm"));
     setWindowTitle(QStringLiteral("Firma & Şube Seçimi"));
-    setModal(true);
     setFixedSize(490, 120);
 
     CustomerId = new RecordComboBox(this);
@@ -35,8 +30,7 @@ TCustomerSelectForm::TCustomerSelectForm(QWidget *parent)
     Button_OK->setObjectName(QStringLiteral("Button_OK"));
     Button_Cancel = new QPushButton(QStringLiteral("İptal"), this);
     Button_Cancel->setObjectName(QStringLiteral("Button_Cancel"));
-    Button_OK->setAutoDefault(false);
-    Button_Cancel->setAutoDefault(false);
+    setEscapeButton(Button_Cancel);
 
     auto *form = new QFormLayout;
     form->addRow(QStringLiteral("Firma:"), CustomerId);
@@ -45,19 +39,19 @@ TCustomerSelectForm::TCustomerSelectForm(QWidget *parent)
     layout->addLayout(form);
     layout->addLayout(rightAlignedButtons({Button_OK, Button_Cancel}));
 
-    auto *keys = new AltF4Filter(this);
-    keys->watch(this);
-    keys->watch(CustomerId);
-    keys->watch(ShopId);
     CustomerId->installEventFilter(this);
 
     connect(CustomerId, &QComboBox::activated, this, &TCustomerSelectForm::fillShops);
     connect(Button_OK, &QPushButton::clicked, this, &TCustomerSelectForm::onOk);
     connect(Button_Cancel, &QPushButton::clicked, this, &TCustomerSelectForm::onCancel);
+}
 
-    WaitCursor wait;
-    FillServerList(CustomerId, 1, QString(), 2);
-    CustomerId->setCurrentIndex(-1);
+bool TCustomerSelectForm::loadCustomers()
+{
+    return callService(this, [this] {
+        FillServerList(CustomerId, 1, QString(), 2);
+        CustomerId->setCurrentIndex(-1);
+    });
 }
 
 TCustomerSelectForm::~TCustomerSelectForm()
@@ -92,7 +86,7 @@ bool TCustomerSelectForm::eventFilter(QObject *watched, QEvent *event)
         if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
             fillShops();
     }
-    return QDialog::eventFilter(watched, event);
+    return ModalDialog::eventFilter(watched, event);
 }
 
 void TCustomerSelectForm::fillShops()
@@ -102,14 +96,11 @@ void TCustomerSelectForm::fillShops()
     const TCustomer customer = chosenCustomer();
     if (m_shopsLoadedFor == QVariant(customer.FirmaId))
         return;
-    try {
-        WaitCursor wait;
+    callService(this, [&] {
         FillServerList(ShopId, 4, QString::number(customer.FirmaId), 1);
         ShopId->setCurrentIndex(-1);
         m_shopsLoadedFor = customer.FirmaId;
-    } catch (const std::exception &error) {
-        reportUncaughtError(this, error);
-    }
+    });
 }
 
 void TCustomerSelectForm::onOk()
@@ -134,24 +125,4 @@ void TCustomerSelectForm::onCancel()
 {
     Cancelled = true;
     finish(QDialog::Rejected);
-}
-
-void TCustomerSelectForm::finish(int result)
-{
-    m_closing = true;
-    done(result);
-}
-
-void TCustomerSelectForm::reject()
-{
-    if (m_closing)
-        QDialog::reject();
-}
-
-void TCustomerSelectForm::closeEvent(QCloseEvent *event)
-{
-    if (m_closing)
-        event->accept();
-    else
-        event->ignore();
 }

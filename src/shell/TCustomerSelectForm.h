@@ -1,8 +1,7 @@
 #pragma once
 
+#include "ModalDialog.h"
 #include "VelstorRecords.h"
-
-#include <QDialog>
 
 class QLabel;
 class QPushButton;
@@ -11,12 +10,15 @@ class RecordComboBox;
 // "Firma & Şube Seçimi": asks users who are not tied to one company for whom
 // they work. The caller may disable ShopId and lblShopId to ask for a company
 // only, shows the dialog modally and reads Cancelled and the chosen records.
-class TCustomerSelectForm : public QDialog
+class TCustomerSelectForm : public ModalDialog
 {
     Q_OBJECT
 public:
     explicit TCustomerSelectForm(QWidget *parent = nullptr);
     ~TCustomerSelectForm() override;
+
+    // Fills the company list; false (already reported) when the service failed.
+    bool loadCustomers();
 
     // Company only: the shop list and its label are disabled.
     void setShopChoiceEnabled(bool enabled);
@@ -32,19 +34,13 @@ public:
     QPushButton *Button_OK = nullptr;
     QPushButton *Button_Cancel = nullptr;
 
-public slots:
-    void reject() override;
-
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
-    void closeEvent(QCloseEvent *event) override;
 
 private:
     void fillShops();
     void onOk();
     void onCancel();
-    void finish(int result);
 
     QVariant m_shopsLoadedFor;
-    bool m_closing = false;
 };

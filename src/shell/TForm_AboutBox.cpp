@@ -1,6 +1,6 @@
 #include "TForm_AboutBox.h"
 
-#include "ButtonRow.h"
+#include "widgets/ButtonRow.h"
 #include "ShellPictures.h"
 #include "VersionResource.h"
 

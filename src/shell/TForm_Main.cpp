@@ -1,17 +1,19 @@
 #include "TForm_Main.h"
 
 #include "AppSettings.h"
-#include "Dialogs.h"
-#include "ErrorReport.h"
+#include "HttpExchange.h"
 #include "Keyboard.h"
-#include "MenuIds.h"
+#include "MdiChildWindow.h"
 #include "ProgramExit.h"
-#include "StartUp.h"
+#include "ServiceCall.h"
 #include "TCustomerSelectForm.h"
 #include "TForm_AboutBox.h"
 #include "TForm_Password.h"
 #include "TForm_PasswordChange.h"
 #include "TUserSession.h"
+#include "VelstorCodes.h"
+#include "WindowRegistry.h"
+#include "widgets/Dialogs.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -33,119 +35,119 @@ namespace {
 
 // The menu, top to bottom. level 0 = menu bar entries; an entry followed by a
 // deeper one opens a sub-menu. Caption "-" is a separator (named from the
-// separator names in order). ID 0 for items without their own ID.
+// separator names in order). Menu IDs come from the rights table by name;
+// separators and items without an ID of their own carry ID 0.
 struct MenuItemDef
 {
     int level;
     const char *name;
     const char *caption;
-    int id;
 };
 
 const MenuItemDef kMenu[] = {
-    {0, "M_Program", "&Uygulama", 7},
-    {1, "M_ChangeUser", "&Kullanıcı Değiştir", 37},
-    {1, "M_ChangePassword", "Şifre &Değiştir", 38},
-    {1, nullptr, "-", 0},
-    {1, "M_Close", "Çı&kış", 41},
+    {0, "M_Program", "&Uygulama"},
+    {1, "M_ChangeUser", "&Kullanıcı Değiştir"},
+    {1, "M_ChangePassword", "Şifre &Değiştir"},
+    {1, nullptr, "-"},
+    {1, "M_Close", "Çı&kış"},
 
-    {0, "M_OzelFatura", "Özel Fatura", 0},
-    {1, "M_OzelFaturaGirisi", "Fatura Girişi", 1},
-    {1, "M_OzelFaturaDovizAlimBelgesiGirsi", "Döviz Alım Talimatı Girişi", 2},
-    {1, nullptr, "-", 0},
-    {1, "M_OzelFaturaHizliOnayGirisi", "Hızlı Onay Girişi", 3},
-    {1, nullptr, "-", 0},
-    {1, "M_OzelFaturaIhracatRaporu", "İhracat Raporu", 4},
+    {0, "M_OzelFatura", "Özel Fatura"},
+    {1, "M_OzelFaturaGirisi", "Fatura Girişi"},
+    {1, "M_OzelFaturaDovizAlimBelgesiGirsi", "Döviz Alım Talimatı Girişi"},
+    {1, nullptr, "-"},
+    {1, "M_OzelFaturaHizliOnayGirisi", "Hızlı Onay Girişi"},
+    {1, nullptr, "-"},
+    {1, "M_OzelFaturaIhracatRaporu", "İhracat Raporu"},
 
-    {0, "M_VatoffFaturasi", "Vatoff Faturası", 39},
-    {1, "M_VatoffFaturasiGirisi", "Fatura Girişi", 40},
-    {1, "M_VatoffFaturaListesi", "Fatura Listesi", 54},
-    {1, "M_VatoffOnaylananeFaturaListesi", "Onaylanan e-Vatoff Faturaları", 57},
-    {1, nullptr, "-", 0},
-    {1, "M_VatoffIcmal", "Vatoff İcmal", 81},
-    {1, nullptr, "-", 0},
-    {1, "M_VatoffHizliOnayGirisi", "Onay Girişi", 42},
-    {1, nullptr, "-", 0},
-    {1, "M_VatoffPerformansRaporu", "Performans Raporu", 53},
-    {1, "M_VatoffDurumRaporu", "Durum Raporu", 61},
-    {1, "M_VatoffUrunGrupRaporu", "Ürün Gruplu Faturalar Raporu", 62},
+    {0, "M_VatoffFaturasi", "Vatoff Faturası"},
+    {1, "M_VatoffFaturasiGirisi", "Fatura Girişi"},
+    {1, "M_VatoffFaturaListesi", "Fatura Listesi"},
+    {1, "M_VatoffOnaylananeFaturaListesi", "Onaylanan e-Vatoff Faturaları"},
+    {1, nullptr, "-"},
+    {1, "M_VatoffIcmal", "Vatoff İcmal"},
+    {1, nullptr, "-"},
+    {1, "M_VatoffHizliOnayGirisi", "Onay Girişi"},
+    {1, nullptr, "-"},
+    {1, "M_VatoffPerformansRaporu", "Performans Raporu"},
+    {1, "M_VatoffDurumRaporu", "Durum Raporu"},
+    {1, "M_VatoffUrunGrupRaporu", "Ürün Gruplu Faturalar Raporu"},
 
-    {0, "M_TaxfreeFaturasi", "Taxfree Faturası", 65},
-    {1, "M_TaxfreeIadeGirisi", "İade Girişi", 66},
-    {1, "M_TaxfreeAcenteIadeGirisi", "Acente İade Girişi", 56},
-    {1, "M_TaxfreeFonTransferi", "Fon Transferi", 67},
-    {1, "M_TaxfreeKrediKartiOdeme", "Kredi Kartı İadesi", 5},
-    {1, nullptr, "-", 0},
-    {1, "M_TaxfreeIcmal", "Taxfree İcmal", 80},
-    {1, nullptr, "-", 0},
-    {1, "M_TaxfreeKasaDurumu", "Kasa Durumu", 68},
-    {1, "M_TaxfreeAcenteKomisyonRaporu", "Acente Komisyon Raporu", 69},
+    {0, "M_TaxfreeFaturasi", "Taxfree Faturası"},
+    {1, "M_TaxfreeIadeGirisi", "İade Girişi"},
+    {1, "M_TaxfreeAcenteIadeGirisi", "Acente İade Girişi"},
+    {1, "M_TaxfreeFonTransferi", "Fon Transferi"},
+    {1, "M_TaxfreeKrediKartiOdeme", "Kredi Kartı İadesi"},
+    {1, nullptr, "-"},
+    {1, "M_TaxfreeIcmal", "Taxfree İcmal"},
+    {1, nullptr, "-"},
+    {1, "M_TaxfreeKasaDurumu", "Kasa Durumu"},
+    {1, "M_TaxfreeAcenteKomisyonRaporu", "Acente Komisyon Raporu"},
 
-    {0, "M_Tanimlamalar", "Tanımlamalar", 8},
-    {1, "M_TanimlamalarCariler", "Cariler", 9},
-    {2, "M_TanimlamalarCariTanimlama", "Cari Hesaplar", 10},
-    {2, "M_TanimlamalarCariGrubuTanimlama", "Cari Grupları", 11},
-    {1, "M_TanimlamalarUrunler", "Ürünler", 12},
-    {2, "M_TanimlamalarUrunlerOFTUrunTanimlama", "ÖFT Ürünleri", 13},
-    {2, "M_TanimlamalarUrunlerVatoffUrunTanimlama", "Vatoff Ürünleri", 14},
-    {2, "M_TanimlamalarUrunlerUrunGrubuTanimlama", "Ürün Grupları", 15},
-    {2, "M_TanimlamalarBirimTanimlama", "Birimler", 27},
-    {1, "M_TanimlamalarBankalar", "Bankalar", 16},
-    {2, "M_TanimlamalarBankaTanimlama", "Bankalar", 17},
-    {2, "M_TanimlamalarBankaSubeTanimlama", "Banka Şubeleri", 18},
-    {1, "M_TanimlamalarKullanicilar", "Kullanıcılar", 19},
-    {2, "M_TanimlamalarKullaniciTanimlama", "Kullanıcılar", 20},
-    {2, "M_TanimlamalarKullaniciGrubuTanimlama", "Kullanıcı Grupları", 21},
-    {2, "M_TanimlamalarKullaniciGrupYetkileri", "Kullanıcı Grubu Yetkileri", 22},
-    {1, "M_TanimlamalarFirmalar", "Firmalar", 23},
-    {2, "M_TanimlamalarFirmaTanimlama", "Firma Tanımlama", 24},
-    {2, "M_TanimlamalarFirmaSubeTanimlama", "Firma Şube Tanımlama", 25},
-    {2, nullptr, "-", 0},
-    {2, "M_TanimlamalarFirmaOFTDizayni", "Özel Fatura Form Dizaynları", 26},
-    {2, "M_TanimlamalarFirmaVatoffDizayni", "Vatoff Faturası Form Dizaynları", 59},
-    {2, "M_TanimlamalarFirmaDABDizayni", "DAB Form Dizaynları", 60},
-    {1, "M_TanimlamalarSeyahatFirmasi", "Seyahat Firmaları", 48},
-    {2, "M_TanimlamalarHavaYoluTanimlama", "Havayolu Firmaları", 32},
-    {2, "M_TanimlamalarDenizYoluTanimlama", "Denizyolu Firmaları", 46},
-    {2, "M_TanimlamalarKaraYoluTanimlama", "Karayolu Firmaları", 47},
-    {1, "M_TanimlamalarGumrukler", "Gümrükler", 55},
-    {2, "M_TanimlamalarGumrukTanimlama", "Gümrük Tanımlama", 28},
-    {2, "M_TanimlamalarGumrukRedSebebiTanimlama", "Gümrük Red Sebebleri", 51},
-    {2, "M_TanimlamalarGumrukSorumlusuTanimlama", "Gümrük Sorumluları", 36},
-    {2, "M_TanimlamalarGumrukAsistaniTanimlama", "Gümrük Takip Elemanları", 52},
-    {1, "M_TanimlamalarOdemeler", "Ödemeler", 63},
-    {2, "M_TanimlamalarOdemeAcentesiTanimlama", "Ödeme Acentesi", 6},
-    {2, "M_TanimlamalarOdemeAcentesiYetkiliKasa", "Ödeme Acentesi Kasa Yetkileri", 43},
-    {2, "M_TanimlamalarOdemeTipiTanimlama", "Ödeme Tipleri", 44},
-    {2, "M_TanimlamalarOdemeHesabiTanimlama", "Ödeme Hesapları", 64},
-    {2, nullptr, "-", 0},
-    {2, "M_TanimlamalarTaxfreeIadeTablosu", "Taxfree İade Tabloları", 74},
-    {2, "M_TanimlamalarTaxfreeIadeTablosuOranlari", "Taxfree İade Tablosu Oranları", 75},
-    {1, "M_TanimlamalarBasiliFaturalar", "Basılı Faturalar", 76},
-    {2, "M_TanimlamalarFaturaMatbaaTanimlama", "Matbaalar", 77},
-    {2, "M_TanimlamalarFaturaTuruTanimlama", "Fatura Türleri", 78},
-    {2, "M_TanimlamalarFaturaTeslimiTanimlama", "Fatura Teslimi", 79},
-    {1, nullptr, "-", 0},
-    {1, "M_TanimlamalarUlkeTanimlama", "Ülke", 29},
-    {1, "M_TanimlamalarSehirTanimlama", "Şehir", 30},
-    {1, "M_TanimlamalarDovizTanimlama", "Döviz", 31},
-    {1, "M_TanimlamalarKargoTanimlama", "Kargo", 33},
-    {1, "M_TanimlamalarTurizmAcentesiTanimlama", "Turizm Acentesi", 45},
-    {1, nullptr, "-", 0},
-    {1, "M_TanimlamalarMuhasebeTemsilcisiTanimlama", "Muhasebe Temsilcisi", 34},
-    {1, "M_TanimlamalarMusteriTemsilcisiTanimlama", "Müşteri Temsilcisi", 35},
+    {0, "M_Tanimlamalar", "Tanımlamalar"},
+    {1, "M_TanimlamalarCariler", "Cariler"},
+    {2, "M_TanimlamalarCariTanimlama", "Cari Hesaplar"},
+    {2, "M_TanimlamalarCariGrubuTanimlama", "Cari Grupları"},
+    {1, "M_TanimlamalarUrunler", "Ürünler"},
+    {2, "M_TanimlamalarUrunlerOFTUrunTanimlama", "ÖFT Ürünleri"},
+    {2, "M_TanimlamalarUrunlerVatoffUrunTanimlama", "Vatoff Ürünleri"},
+    {2, "M_TanimlamalarUrunlerUrunGrubuTanimlama", "Ürün Grupları"},
+    {2, "M_TanimlamalarBirimTanimlama", "Birimler"},
+    {1, "M_TanimlamalarBankalar", "Bankalar"},
+    {2, "M_TanimlamalarBankaTanimlama", "Bankalar"},
+    {2, "M_TanimlamalarBankaSubeTanimlama", "Banka Şubeleri"},
+    {1, "M_TanimlamalarKullanicilar", "Kullanıcılar"},
+    {2, "M_TanimlamalarKullaniciTanimlama", "Kullanıcılar"},
+    {2, "M_TanimlamalarKullaniciGrubuTanimlama", "Kullanıcı Grupları"},
+    {2, "M_TanimlamalarKullaniciGrupYetkileri", "Kullanıcı Grubu Yetkileri"},
+    {1, "M_TanimlamalarFirmalar", "Firmalar"},
+    {2, "M_TanimlamalarFirmaTanimlama", "Firma Tanımlama"},
+    {2, "M_TanimlamalarFirmaSubeTanimlama", "Firma Şube Tanımlama"},
+    {2, nullptr, "-"},
+    {2, "M_TanimlamalarFirmaOFTDizayni", "Özel Fatura Form Dizaynları"},
+    {2, "M_TanimlamalarFirmaVatoffDizayni", "Vatoff Faturası Form Dizaynları"},
+    {2, "M_TanimlamalarFirmaDABDizayni", "DAB Form Dizaynları"},
+    {1, "M_TanimlamalarSeyahatFirmasi", "Seyahat Firmaları"},
+    {2, "M_TanimlamalarHavaYoluTanimlama", "Havayolu Firmaları"},
+    {2, "M_TanimlamalarDenizYoluTanimlama", "Denizyolu Firmaları"},
+    {2, "M_TanimlamalarKaraYoluTanimlama", "Karayolu Firmaları"},
+    {1, "M_TanimlamalarGumrukler", "Gümrükler"},
+    {2, "M_TanimlamalarGumrukTanimlama", "Gümrük Tanımlama"},
+    {2, "M_TanimlamalarGumrukRedSebebiTanimlama", "Gümrük Red Sebebleri"},
+    {2, "M_TanimlamalarGumrukSorumlusuTanimlama", "Gümrük Sorumluları"},
+    {2, "M_TanimlamalarGumrukAsistaniTanimlama", "Gümrük Takip Elemanları"},
+    {1, "M_TanimlamalarOdemeler", "Ödemeler"},
+    {2, "M_TanimlamalarOdemeAcentesiTanimlama", "Ödeme Acentesi"},
+    {2, "M_TanimlamalarOdemeAcentesiYetkiliKasa", "Ödeme Acentesi Kasa Yetkileri"},
+    {2, "M_TanimlamalarOdemeTipiTanimlama", "Ödeme Tipleri"},
+    {2, "M_TanimlamalarOdemeHesabiTanimlama", "Ödeme Hesapları"},
+    {2, nullptr, "-"},
+    {2, "M_TanimlamalarTaxfreeIadeTablosu", "Taxfree İade Tabloları"},
+    {2, "M_TanimlamalarTaxfreeIadeTablosuOranlari", "Taxfree İade Tablosu Oranları"},
+    {1, "M_TanimlamalarBasiliFaturalar", "Basılı Faturalar"},
+    {2, "M_TanimlamalarFaturaMatbaaTanimlama", "Matbaalar"},
+    {2, "M_TanimlamalarFaturaTuruTanimlama", "Fatura Türleri"},
+    {2, "M_TanimlamalarFaturaTeslimiTanimlama", "Fatura Teslimi"},
+    {1, nullptr, "-"},
+    {1, "M_TanimlamalarUlkeTanimlama", "Ülke"},
+    {1, "M_TanimlamalarSehirTanimlama", "Şehir"},
+    {1, "M_TanimlamalarDovizTanimlama", "Döviz"},
+    {1, "M_TanimlamalarKargoTanimlama", "Kargo"},
+    {1, "M_TanimlamalarTurizmAcentesiTanimlama", "Turizm Acentesi"},
+    {1, nullptr, "-"},
+    {1, "M_TanimlamalarMuhasebeTemsilcisiTanimlama", "Muhasebe Temsilcisi"},
+    {1, "M_TanimlamalarMusteriTemsilcisiTanimlama", "Müşteri Temsilcisi"},
 
-    {0, "M_Window", "&Pencere", 0},
-    {1, "M_CascadeWindows", "Pencereleri basamakla", 0},
-    {1, "M_TileWindowsHorizonally", "Pencereleri üst üste göster", 0},
-    {1, "M_TileWindowsVertically", "Pencereleri yan yana göster", 0},
-    {1, "M_MinimizeAllWindows", "Tüm pencereleri küçült", 0},
-    {1, "M_RestoreAllWindows", "Tüm pencereleri göster", 0},
-    {1, "M_CloseAllWindows", "Tüm pencereleri kapat", 0},
+    {0, "M_Window", "&Pencere"},
+    {1, "M_CascadeWindows", "Pencereleri basamakla"},
+    {1, "M_TileWindowsHorizonally", "Pencereleri üst üste göster"},
+    {1, "M_TileWindowsVertically", "Pencereleri yan yana göster"},
+    {1, "M_MinimizeAllWindows", "Tüm pencereleri küçült"},
+    {1, "M_RestoreAllWindows", "Tüm pencereleri göster"},
+    {1, "M_CloseAllWindows", "Tüm pencereleri kapat"},
 
-    {0, "M_Help", "&Yardım", 0},
-    {1, "M_Homepage", "Qelt Web Sayfası", 0},
-    {1, "M_About", "&Hakkında", 0},
+    {0, "M_Help", "&Yardım"},
+    {1, "M_Homepage", "Qelt Web Sayfası"},
+    {1, "M_About", "&Hakkında"},
 };
 
 const char *const kSeparatorNames[] = {"M_1", "M_3", "M_4", "M_5", "M_6", "M_7", "N1", "N2", "N3", "N4", "N5",
@@ -186,10 +188,17 @@ TForm_Main::TForm_Main(TUserSession *session, QWidget *parent) : QMainWindow(par
     buildMenu();
 
     m_passwordForm = new TForm_Password(m_session, this);
+
+    // A window that hears from the server that the session is gone hands it
+    // to the same flow as the session-check thread.
+    ServiceCall::setSessionExpiredHandler([this] {
+        QCoreApplication::postEvent(this, new SessionExpiredEvent(m_session->token()));
+    });
 }
 
 TForm_Main::~TForm_Main()
 {
+    ServiceCall::setSessionExpiredHandler({});
     if (m_session)
         m_session->setMainHandle(nullptr);
 }
@@ -260,12 +269,13 @@ void TForm_Main::buildMenu()
     const int count = int(std::size(kMenu));
     for (int i = 0; i < count; ++i) {
         const MenuItemDef &item = kMenu[i];
+        const int id = item.name ? qMax(0, menuIdForName(QLatin1String(item.name))) : 0;
         const bool opensSubMenu = i + 1 < count && kMenu[i + 1].level > item.level;
         openMenus.resize(item.level);
         QAction *action = nullptr;
         if (QLatin1String(item.caption) == QLatin1String("-")) {
             action = openMenus.last()->addSeparator();
-            registerAction(action, kSeparatorNames[separator++], 0);
+            registerAction(action, kSeparatorNames[separator++], id);
             continue;
         }
         const QString caption = QString::fromUtf8(item.caption);
@@ -276,11 +286,10 @@ void TForm_Main::buildMenu()
             openMenus.append(menu);
         } else {
             action = openMenus.last()->addAction(caption);
-            const int id = item.id;
             const QString name = QString::fromLatin1(item.name);
             connect(action, &QAction::triggered, this, [this, id, name] { runCommand(name, id); });
         }
-        registerAction(action, item.name, item.id);
+        registerAction(action, item.name, id);
     }
 }
 
@@ -453,7 +462,7 @@ bool TForm_Main::event(QEvent *event)
         const QString token = static_cast<SessionExpiredEvent *>(event)->token();
         if (!expiryApplies(token))
             return true;
-        if (StartUp::serviceCallDepth() > 0) {
+        if (http::activeCalls() > 0) {
             // A window is waiting for the service further up the stack; closing
             // it under its feet is not safe. Try again once the call is over.
             QTimer::singleShot(100, this, [this, token] {
@@ -461,9 +470,7 @@ bool TForm_Main::event(QEvent *event)
             });
             return true;
         }
-        QCoreApplication::processEvents();
-        if (expiryApplies(token)) // the pending events may have changed the user already
-            changeUser();
+        changeUser();
         return true;
     }
     return QMainWindow::event(event);
@@ -472,7 +479,6 @@ bool TForm_Main::event(QEvent *event)
 void TForm_Main::closeEvent(QCloseEvent *event)
 {
     m_closing = true;
-    QCoreApplication::processEvents();
     closeAllWindows();
     m_session->Logout();
     event->accept();
@@ -480,15 +486,17 @@ void TForm_Main::closeEvent(QCloseEvent *event)
 
 bool TForm_Main::checkLookupRight(int menuId)
 {
-    if (m_session->right(menuId).Lookup)
+    if (m_session->hasRight(menuId, RightKind::Lookup))
         return true;
-    Dialogs::error(this, QStringLiteral("Dikkat!!!"), QStringLiteral("Kayıtları görme yetkiniz yok!"));
+    Dialogs::error(this, QStringLiteral("Dikkat!!!"), MdiChildWindow::refusalText(RightKind::Lookup));
     return false;
 }
 
-bool TForm_Main::chooseCompany(bool withShop, MenuWindowRequest *request)
+bool TForm_Main::chooseCompany(bool withShop, WindowRequest *request)
 {
     TCustomerSelectForm choice(this);
+    if (!choice.loadCustomers())
+        return false;
     choice.setShopChoiceEnabled(withShop);
     choice.exec();
     if (choice.Cancelled || choice.result() != QDialog::Accepted)
@@ -507,51 +515,55 @@ bool TForm_Main::chooseCompany(bool withShop, MenuWindowRequest *request)
 
 void TForm_Main::openWindowForMenu(int menuId)
 {
-    MenuWindowRequest request;
+    WindowRequest request;
     request.menuId = menuId;
-    try {
-        switch (menuId) {
-        case 37:
-            changeUser();
+    switch (menuId) {
+    case MenuId::ChangeUser:
+        changeUser();
+        return;
+    case MenuId::ChangePassword:
+        openChangePassword();
+        return;
+    case MenuId::Close:
+        close();
+        return;
+    case MenuId::CustomerAccounts: // "Cari Hesaplar" has no window
+        return;
+    case MenuId::VatoffInvoiceList:
+    case MenuId::SafeStatus:
+        if (!checkLookupRight(menuId))
             return;
-        case 38:
-            openChangePassword();
+        break;
+    case MenuId::VatoffInvoiceEntry:
+    case MenuId::VatoffProducts: {
+        const bool chooses = m_session->UserType_SystemAdmin || m_session->UserType_CustomOfficer
+                             || m_session->UserType_CashSupervisor;
+        if (chooses && !chooseCompany(menuId == MenuId::VatoffInvoiceEntry, &request))
             return;
-        case 41:
-            close();
-            return;
-        case 10: // "Cari Hesaplar" has no window
-            return;
-        case 54:
-        case 68:
-            if (!checkLookupRight(menuId))
-                return;
-            break;
-        case 40:
-        case 14: {
-            const bool chooses = m_session->UserType_SystemAdmin || m_session->UserType_CustomOfficer
-                                 || m_session->UserType_CashSupervisor;
-            if (chooses && !chooseCompany(menuId == 40, &request))
-                return;
-            break;
-        }
-        case 25:
-            if (!chooseCompany(false, &request))
-                return;
-            break;
-        default:
-            break;
-        }
-        runWindowFactory(request);
-    } catch (const std::exception &error) {
-        reportUncaughtError(this, error);
+        break;
     }
+    case MenuId::CustomerShops:
+        if (!chooseCompany(false, &request))
+            return;
+        break;
+    default:
+        break;
+    }
+    openWindow(request);
 }
 
-void TForm_Main::runWindowFactory(const MenuWindowRequest &request)
+void TForm_Main::openWindow(const WindowRequest &request)
 {
-    if (const MenuWindowFactory *factory = menuWindowFactory(request.menuId))
-        (*factory)(*this, request);
+    QWidget *window = nullptr;
+    if (!callService(this, [&] { window = createWindow(request, this); }) || !window)
+        return;
+    if (auto *dialog = qobject_cast<QDialog *>(window)) {
+        dialog->setProperty("tag", request.menuId);
+        dialog->exec();
+        delete dialog;
+        return;
+    }
+    addChildWindow(window, request.menuId);
 }
 
 QMdiSubWindow *TForm_Main::addChildWindow(QWidget *window, int menuId)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MenuWindows.h"
+#include "WindowRegistry.h"
 
 #include <QHash>
 #include <QMainWindow>
@@ -39,8 +39,7 @@ public:
     // The menu item's command; menuId as in the menu-ID table.
     void openWindowForMenu(int menuId);
 
-    // For window factories: adds a window as an MDI child with the menu ID as
-    // its tag and shows it.
+    // Adds a window as an MDI child with the menu ID as its tag and shows it.
     QMdiSubWindow *addChildWindow(QWidget *window, int menuId);
 
     QAction *menuAction(const QString &name) const { return m_actions.value(name); }
@@ -65,8 +64,8 @@ private:
     void tileWindows(Qt::Orientation stacking);
     void resetStatus();
     void showLoginState();
-    void runWindowFactory(const MenuWindowRequest &request);
-    bool chooseCompany(bool withShop, MenuWindowRequest *request);
+    void openWindow(const WindowRequest &request);
+    bool chooseCompany(bool withShop, WindowRequest *request);
     bool checkLookupRight(int menuId);
     bool expiryApplies(const QString &token) const;
     void openChangePassword();

@@ -1,12 +1,11 @@
 #include "TForm_Password.h"
 
-#include "ButtonRow.h"
-#include "DialogKeys.h"
-#include "ErrorReport.h"
+#include "widgets/ButtonRow.h"
+#include "ServiceCall.h"
 #include "ShellPictures.h"
 #include "TUserSession.h"
+#include "widgets/Dialogs.h"
 
-#include <QCloseEvent>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -15,13 +14,12 @@
 #include <QVBoxLayout>
 
 TForm_Password::TForm_Password(TUserSession *session, QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint
+    : ModalDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint
                           | Qt::MSWindowsFixedSizeDialogHint),
       m_session(session)
 {
     setObjectName(QStringLiteral("TForm_Password"));
     setWindowTitle(QStringLiteral("Qelt Enterprise Studio - Kullanıcı Girişi"));
-    setModal(true);
     setFixedSize(333, 141);
 
     auto *picture = new QLabel(this);
@@ -38,11 +36,6 @@ TForm_Password::TForm_Password(TUserSession *session, QWidget *parent)
     Button_Save->setObjectName(QStringLiteral("Button_Save"));
     Button_Close = new QPushButton(QStringLiteral("Kapat"), this);
     Button_Close->setObjectName(QStringLiteral("Button_Close"));
-    // Enter is handled by the edits themselves, not by a default button.
-    for (QPushButton *button : {Button_Save, Button_Close}) {
-        button->setAutoDefault(false);
-        button->setDefault(false);
-    }
 
     auto *form = new QFormLayout;
     form->addRow(QStringLiteral("Kullanıcı Adı:"), EditLoginUser);
@@ -53,11 +46,6 @@ TForm_Password::TForm_Password(TUserSession *session, QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addLayout(rightAlignedButtons({Button_Save, Button_Close}));
-
-    auto *keys = new AltF4Filter(this);
-    keys->watch(this);
-    keys->watch(EditLoginUser);
-    keys->watch(EditPassword);
 
     connect(EditLoginUser, &QLineEdit::returnPressed, this, &TForm_Password::onUserReturn);
     connect(EditPassword, &QLineEdit::returnPressed, this, &TForm_Password::onPasswordReturn);
@@ -76,23 +64,8 @@ void TForm_Password::showEvent(QShowEvent *event)
     isOk = false;
     Cancel = false;
     TryCount = 0;
-    m_closing = false;
-    QDialog::showEvent(event);
+    ModalDialog::showEvent(event);
     EditLoginUser->setFocus();
-}
-
-void TForm_Password::closeEvent(QCloseEvent *event)
-{
-    if (m_closing)
-        event->accept();
-    else
-        event->ignore(); // the window manager's close (Alt+F4) is not a way out
-}
-
-void TForm_Password::reject()
-{
-    if (m_closing)
-        QDialog::reject();
 }
 
 void TForm_Password::onUserReturn()
@@ -109,19 +82,16 @@ void TForm_Password::onPasswordReturn()
 
 void TForm_Password::onSave()
 {
-    bool ok = false;
-    try {
-        ok = m_session->Login(EditLoginUser->text(), EditPassword->text(), this);
-    } catch (const std::exception &error) {
-        // No answer from the server: reported, and the dialog stays as typed.
-        reportUncaughtError(this, error);
+    // No answer from the server: reported, and the dialog stays as typed.
+    const auto ok = callServiceFor(this, [this] { return m_session->Login(EditLoginUser->text(), EditPassword->text()); });
+    if (!ok)
         return;
-    }
-    if (ok) {
+    if (*ok) {
         isOk = true;
-        finish();
+        finishLogin();
         return;
     }
+    Dialogs::error(this, QStringLiteral("!!!"), m_session->LoginInfo.StateMessage);
     if (++TryCount > 10)
         onClose();
 }
@@ -129,11 +99,10 @@ void TForm_Password::onSave()
 void TForm_Password::onClose()
 {
     Cancel = true;
-    finish();
+    finishLogin();
 }
 
-void TForm_Password::finish()
+void TForm_Password::finishLogin()
 {
-    m_closing = true;
-    done(isOk ? QDialog::Accepted : QDialog::Rejected);
+    ModalDialog::finish(isOk ? QDialog::Accepted : QDialog::Rejected);
 }

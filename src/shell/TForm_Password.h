@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QDialog>
+#include "ModalDialog.h"
 
 class QLineEdit;
 class QPushButton;
@@ -9,7 +9,7 @@ class TUserSession;
 // "Qelt Enterprise Studio - Kullanıcı Girişi": asks for user name and
 // password until the server accepts them or the user gives up. Eleven refusals
 // in a row count as giving up.
-class TForm_Password : public QDialog
+class TForm_Password : public ModalDialog
 {
     Q_OBJECT
 public:
@@ -26,20 +26,15 @@ public:
     QPushButton *Button_Save = nullptr;
     QPushButton *Button_Close = nullptr;
 
-public slots:
-    void reject() override; // Esc does not leave the dialog
-
 protected:
     void showEvent(QShowEvent *event) override;
-    void closeEvent(QCloseEvent *event) override;
 
 private:
     void onUserReturn();
     void onPasswordReturn();
     void onSave();
     void onClose();
-    void finish();
+    void finishLogin();
 
     TUserSession *m_session;
-    bool m_closing = false;
 };

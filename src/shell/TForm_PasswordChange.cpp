@@ -1,15 +1,14 @@
 #include "TForm_PasswordChange.h"
 
-#include "ButtonRow.h"
-#include "DialogKeys.h"
-#include "Dialogs.h"
-#include "ErrorReport.h"
+#include "widgets/ButtonRow.h"
 #include "ProgramExit.h"
 #include "RestClient.h"
+#include "ServiceCall.h"
 #include "TUserSession.h"
 #include "TextChecks.h"
+#include "VelstorCodes.h"
+#include "widgets/Dialogs.h"
 
-#include <QCloseEvent>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -30,13 +29,12 @@ void warn(QWidget *parent, QLineEdit *field, const QString &text)
 } // namespace
 
 TForm_PasswordChange::TForm_PasswordChange(TUserSession *session, int tag, QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint),
+    : ModalDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint),
       m_session(session), m_tag(tag)
 {
     setObjectName(QStringLiteral("TForm_PasswordChange"));
     setProperty("tag", tag);
     setWindowTitle(QStringLiteral("Şifre Değiştir"));
-    setModal(true);
     setFixedSize(346, 167);
 
     const auto masked = [this](const char *name) {
@@ -53,8 +51,7 @@ TForm_PasswordChange::TForm_PasswordChange(TUserSession *session, int tag, QWidg
     Button_Save->setObjectName(QStringLiteral("Button_Save"));
     Button_Close = new QPushButton(QStringLiteral("Vazgeç"), this);
     Button_Close->setObjectName(QStringLiteral("Button_Close"));
-    for (QPushButton *button : {Button_Save, Button_Close})
-        button->setAutoDefault(false);
+    setEscapeButton(Button_Close);
 
     auto *form = new QFormLayout;
     form->addRow(QStringLiteral("Mevcut Şifre:"), Edit_CurrentPassword);
@@ -64,12 +61,6 @@ TForm_PasswordChange::TForm_PasswordChange(TUserSession *session, int tag, QWidg
     layout->addLayout(form);
     layout->addStretch();
     layout->addLayout(rightAlignedButtons({Button_Save, Button_Close}));
-
-    auto *keys = new AltF4Filter(this);
-    keys->watch(this);
-    keys->watch(Edit_CurrentPassword);
-    keys->watch(Edit_NewPassword);
-    keys->watch(Edit_NewPasswordAgain);
 
     connect(Button_Save, &QPushButton::clicked, this, &TForm_PasswordChange::onSave);
     connect(Button_Close, &QPushButton::clicked, this, &TForm_PasswordChange::onCancel);
@@ -84,9 +75,8 @@ void TForm_PasswordChange::clearEdits()
 
 void TForm_PasswordChange::showEvent(QShowEvent *event)
 {
-    m_closing = false;
     clearEdits();
-    QDialog::showEvent(event);
+    ModalDialog::showEvent(event);
     Edit_CurrentPassword->setFocus();
     if (m_tag == ForcedTag) {
         // After the dialog is on screen, so the warning sits on top of it.
@@ -96,20 +86,6 @@ void TForm_PasswordChange::showEvent(QShowEvent *event)
                                             "gerekmektedir. Lütfen yeni bir şifre belirleyin!"));
         });
     }
-}
-
-void TForm_PasswordChange::closeEvent(QCloseEvent *event)
-{
-    if (m_closing)
-        event->accept();
-    else
-        event->ignore();
-}
-
-void TForm_PasswordChange::reject()
-{
-    if (m_closing)
-        QDialog::reject();
 }
 
 bool TForm_PasswordChange::checkValues()
@@ -134,23 +110,24 @@ void TForm_PasswordChange::onSave()
 {
     if (!checkValues())
         return;
-    int answer = 0;
-    try {
+    const auto answer = callServiceFor(this, [this] {
         TServerMethodsClient client(&m_session->DSRestConnection);
-        answer = client.SetUserPassword(m_session->LoginInfo.Token, Edit_CurrentPassword->text(),
-                                        Edit_NewPassword->text());
-    } catch (const std::exception &error) {
-        reportUncaughtError(this, error);
+        return client.SetUserPassword(m_session->token(), Edit_CurrentPassword->text(), Edit_NewPassword->text());
+    });
+    if (!answer)
         return;
-    }
-    if (answer == 2) {
+    if (*answer == PasswordChangeResult::Changed) {
         m_changed = true;
         Dialogs::information(this, QStringLiteral("Bilgi"), QStringLiteral("Şifreniz başarıyla değiştirildi."));
         clearEdits();
         finish(QDialog::Accepted);
-    } else if (answer == 1) {
+    } else if (*answer == PasswordChangeResult::WrongPassword) {
         Dialogs::error(this, QStringLiteral("Hata!!!"),
                        QStringLiteral("Girilen mevcut şifre yanlış! Lütfen tekrar deneyiniz."));
+    } else if (*answer == PasswordChangeResult::RulesBroken) {
+        // The server keeps rules of its own (a password used before, say).
+        warn(this, Edit_NewPassword, QStringLiteral("Yeni şifre sunucunun şifre kurallarına uymuyor! "
+                                                    "Lütfen başka bir şifre belirleyin."));
     }
 }
 
@@ -159,10 +136,4 @@ void TForm_PasswordChange::onCancel()
     if (m_tag == ForcedTag)
         requestProgramEnd(); // a forced change cannot be skipped
     finish(QDialog::Rejected);
-}
-
-void TForm_PasswordChange::finish(int result)
-{
-    m_closing = true;
-    done(result);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QDialog>
+#include "ModalDialog.h"
 
 class QLineEdit;
 class QPushButton;
@@ -9,7 +9,7 @@ class TUserSession;
 // "Şifre Değiştir". Its tag tells how it was opened: ForcedTag when the login
 // demands a new password (then "Vazgeç" ends the program), otherwise the menu
 // ID of the menu item.
-class TForm_PasswordChange : public QDialog
+class TForm_PasswordChange : public ModalDialog
 {
     Q_OBJECT
 public:
@@ -26,22 +26,16 @@ public:
     QPushButton *Button_Save = nullptr;
     QPushButton *Button_Close = nullptr;
 
-public slots:
-    void reject() override;
-
 protected:
     void showEvent(QShowEvent *event) override;
-    void closeEvent(QCloseEvent *event) override;
 
 private:
     void onSave();
     void onCancel();
     bool checkValues();
-    void finish(int result);
     void clearEdits();
 
     TUserSession *m_session;
     int m_tag;
-    bool m_closing = false;
     bool m_changed = false;
 };

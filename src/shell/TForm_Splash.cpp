@@ -1,7 +1,7 @@
 #include "TForm_Splash.h"
 
 #include "AppSettings.h"
-#include "Dialogs.h"
+#include "widgets/Dialogs.h"
 #include "IVelstor.h"
 #include "ProtocolConfig.h"
 #include "ShellPictures.h"

@@ -5,8 +5,8 @@
 // (the probe fills the dialog like a user would; stdout gets one line each).
 
 #include "AppSettings.h"
-#include "Dialogs.h"
-#include "ErrorReport.h"
+#include "widgets/Dialogs.h"
+#include "widgets/ErrorReport.h"
 #include "ProgramExit.h"
 #include "StartUp.h"
 #include "TForm_Main.h"

@@ -2,14 +2,14 @@
 // login and password dialogs, the session check and the main window.
 
 #include "AppSettings.h"
-#include "Dialogs.h"
+#include "widgets/Dialogs.h"
 #include "IVelstor.h"
 #include "MenuIds.h"
 #include "MenuWindows.h"
 #include "ProgramExit.h"
 #include "ProtocolConfig.h"
 #include "RestClient.h"
-#include "RecordComboBox.h"
+#include "widgets/RecordComboBox.h"
 #include "ServiceProcess.h"
 #include "StartUp.h"
 #include "TCustomerSelectForm.h"

@@ -7,6 +7,8 @@
 class AmountEdit : public QLineEdit
 {
     Q_OBJECT
+    // The record-form binder and the grid editors move the number, not the text.
+    Q_PROPERTY(double value READ value WRITE setValue USER true)
 public:
     explicit AmountEdit(QWidget *parent = nullptr);
 

@@ -1,5 +1,8 @@
 #include "DateEditEx.h"
 
+#include "DateUtils.h"
+#include "Dialogs.h"
+
 #include <QKeyEvent>
 #include <QLineEdit>
 
@@ -20,12 +23,12 @@ DateEditEx::DateEditEx(QWidget *parent) : QDateEdit(parent)
 QDate DateEditEx::date() const
 {
     const QDate value = QDateEdit::date();
-    return value <= kEmptyDate || value.year() < 1900 ? QDate() : value;
+    return value <= kEmptyDate ? QDate() : RealDateOrNull(value);
 }
 
 void DateEditEx::setDate(const QDate &date)
 {
-    if (!date.isValid() || date.year() < 1900)
+    if (IsNoDate(date))
         QDateEdit::setDate(kEmptyDate);
     else
         QDateEdit::setDate(date);
@@ -84,4 +87,12 @@ void DateEditEx::mousePressEvent(QMouseEvent *event)
 {
     m_typedInSection = false;
     QDateEdit::mousePressEvent(event);
+}
+
+bool IsValidDateText(const QString &Text, QWidget *parent)
+{
+    if (DateFromText(Text).isValid())
+        return true;
+    Dialogs::error(parent, QStringLiteral("Hata!!!"), QStringLiteral("Geçersiz Tarih!"));
+    return false;
 }

@@ -27,3 +27,7 @@ private:
 
     bool m_typedInSection = false; // a digit went into the current section
 };
+
+// True when Text is a date in the user's format (or dd.MM.yyyy); otherwise shows
+// "Geçersiz Tarih!" and returns false.
+bool IsValidDateText(const QString &Text, QWidget *parent = nullptr);

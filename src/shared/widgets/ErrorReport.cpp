@@ -1,25 +1,12 @@
 #include "ErrorReport.h"
 
 #include "BusyWindow.h"
-#include "Dialogs.h"
-#include "VelstorError.h"
+#include "ServiceCall.h"
 
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QMetaEnum>
 #include <QWidget>
-
-QString uncaughtErrorText(const std::exception &error)
-{
-    if (const auto *velstor = dynamic_cast<const VelstorError *>(&error))
-        return velstor->message();
-    const QString text = QString::fromUtf8(error.what());
-    return text.isEmpty() ? QStringLiteral("Beklenmeyen bir hata oluştu.") : text;
-}
-
-void reportUncaughtError(QWidget *parent, const std::exception &error)
-{
-    Dialogs::error(parent, QStringLiteral("Hata!!!"), uncaughtErrorText(error));
-}
 
 namespace {
 
@@ -47,13 +34,12 @@ bool QeltApplication::notify(QObject *receiver, QEvent *event)
 {
     try {
         return QApplication::notify(receiver, event);
-    } catch (const std::exception &error) {
-        clearBusyState();
-        reportUncaughtError(QApplication::activeWindow(), error);
     } catch (...) {
+        // A handler that did not go through callService(): a fault of ours.
+        qCritical("Olay işlenirken yakalanmamış hata: %s (%s)", receiver ? receiver->metaObject()->className() : "-",
+                  QMetaEnum::fromType<QEvent::Type>().valueToKey(event->type()));
         clearBusyState();
-        Dialogs::error(QApplication::activeWindow(), QStringLiteral("Hata!!!"),
-                       QStringLiteral("Beklenmeyen bir hata oluştu."));
+        ServiceCall::reportFailure(QApplication::activeWindow(), std::current_exception());
     }
     return false;
 }

@@ -4,14 +4,11 @@
 #include <QTranslator>
 #include <exception>
 
-// The client's default report of a failure nobody caught: an error box with the
-// failure's text. The window that was busy stays open with everything typed.
-void reportUncaughtError(QWidget *parent, const std::exception &error);
-QString uncaughtErrorText(const std::exception &error);
-
-// Catches what event handlers throw (a VelstorError from a button's slot, say)
-// and reports it instead of ending the program. It also puts Qt's own texts
-// (message box buttons, edit menus, file dialogs) into Turkish.
+// The application object. Windows call the service through callService(), so
+// no failure should reach the event loop; should one slip through anyway,
+// notify() logs it and reports it the same way instead of ending the program.
+// It also puts Qt's own texts (message box buttons, edit menus, file dialogs)
+// into Turkish.
 class QeltApplication : public QApplication
 {
     Q_OBJECT

@@ -12,3 +12,15 @@ QVariant RecordComboBox::record(int index) const
 }
 
 bool RecordComboBox::selectByKey(const QVariant &key) { return SelectItemByKey(this, key) == 0; }
+
+QVariant RecordComboBox::currentKey() const
+{
+    const QVariant record = currentRecord();
+    return record.isValid() ? RecordKey(record) : QVariant();
+}
+
+void RecordComboBox::setCurrentKey(const QVariant &key)
+{
+    if (!key.isValid() || !selectByKey(key))
+        setCurrentIndex(-1);
+}

@@ -7,6 +7,8 @@
 class RecordComboBox : public QComboBox
 {
     Q_OBJECT
+    // The record-form binder moves the key of the chosen record (its first field).
+    Q_PROPERTY(QVariant key READ currentKey WRITE setCurrentKey USER true)
 public:
     explicit RecordComboBox(QWidget *parent = nullptr);
 
@@ -22,4 +24,9 @@ public:
     // Selects the first entry whose record's key (first field) equals key;
     // false and no change when none does.
     bool selectByKey(const QVariant &key);
+
+    // The key of the chosen record; invalid when nothing is chosen. Setting a
+    // key that no entry has clears the choice.
+    QVariant currentKey() const;
+    void setCurrentKey(const QVariant &key);
 };

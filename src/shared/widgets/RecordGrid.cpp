@@ -1,153 +1,74 @@
 #include "RecordGrid.h"
 
-#include "DateUtils.h"
+#include "AmountEdit.h"
+#include "DateEditEx.h"
 #include "FdbsTable.h"
-#include "NumberFormat.h"
+#include "UpperCaseEdit.h"
 
+#include <QHash>
 #include <QHeaderView>
 
-RecordGridModel::RecordGridModel(QObject *parent) : QAbstractTableModel(parent) {}
+namespace CellEditors {
 
-void RecordGridModel::addColumn(const GridColumn &column)
+namespace {
+
+QHash<GridColumnKind, Factory> &factories()
 {
-    const int at = int(m_columns.size());
-    beginInsertColumns({}, at, at);
-    m_columns.append(column);
-    for (QVariantList &row : m_rows)
-        row.append(QVariant());
-    endInsertColumns();
+    static QHash<GridColumnKind, Factory> map;
+    return map;
 }
 
-void RecordGridModel::clearColumns()
+// "#,##0.00" → 2, "0" → 0; no mask: 2.
+int decimalsOfMask(const QString &mask)
 {
-    beginResetModel();
-    m_columns.clear();
-    m_rows.clear();
-    endResetModel();
+    if (mask.isEmpty())
+        return 2;
+    const qsizetype point = mask.indexOf(QLatin1Char('.'));
+    return point < 0 ? 0 : int(mask.size() - point - 1);
 }
 
-void RecordGridModel::clearRows()
+QWidget *defaultEditor(QWidget *parent, const RecordColumn &column)
 {
-    beginResetModel();
-    m_rows.clear();
-    endResetModel();
-}
-
-int RecordGridModel::addRow(const QVariantList &cells)
-{
-    const int at = int(m_rows.size());
-    beginInsertRows({}, at, at);
-    QVariantList row = cells.mid(0, m_columns.size());
-    while (row.size() < m_columns.size())
-        row.append(QVariant());
-    m_rows.append(row);
-    endInsertRows();
-    return at;
-}
-
-QVariant RecordGridModel::cell(int row, int column) const
-{
-    if (row < 0 || row >= m_rows.size() || column < 0 || column >= m_columns.size())
-        return {};
-    return m_rows.at(row).at(column);
-}
-
-void RecordGridModel::setCell(int row, int column, const QVariant &value)
-{
-    if (row < 0 || row >= m_rows.size() || column < 0 || column >= m_columns.size())
-        return;
-    m_rows[row][column] = value;
-    emit dataChanged(index(row, column), index(row, column));
-}
-
-int RecordGridModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(m_rows.size()); }
-int RecordGridModel::columnCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : int(m_columns.size());
-}
-
-QVariant RecordGridModel::data(const QModelIndex &index, int role) const
-{
-    if (!index.isValid())
-        return {};
-    const GridColumn &column = m_columns.at(index.column());
-    const QVariant value = m_rows.at(index.row()).at(index.column());
-    switch (role) {
-    case Qt::DisplayRole:
-        return column.kind == GridColumnKind::Flag ? QVariant() : value;
-    case Qt::EditRole:
-        return value;
-    case Qt::CheckStateRole:
-        if (column.kind == GridColumnKind::Flag)
-            return value.toBool() ? Qt::Checked : Qt::Unchecked;
-        return {};
-    case Qt::TextAlignmentRole:
-        if (column.kind == GridColumnKind::Number)
-            return int(Qt::AlignRight | Qt::AlignVCenter);
-        if (column.kind == GridColumnKind::Flag)
-            return int(Qt::AlignCenter);
-        return {};
-    default:
-        return {};
+    switch (column.kind) {
+    case GridColumnKind::Text:
+        return new UpperCaseEdit(parent);
+    case GridColumnKind::Number: {
+        auto *edit = new AmountEdit(parent);
+        edit->setDecimals(decimalsOfMask(column.mask));
+        edit->setGrouping(column.mask.contains(QLatin1Char(',')));
+        return edit;
     }
+    case GridColumnKind::Date:
+        return new DateEditEx(parent);
+    case GridColumnKind::Flag:
+        return nullptr;
+    }
+    return nullptr;
 }
 
-bool RecordGridModel::setData(const QModelIndex &index, const QVariant &value, int role)
+} // namespace
+
+void setFactory(GridColumnKind kind, Factory factory)
 {
-    if (!index.isValid() || role != Qt::CheckStateRole || m_columns.at(index.column()).kind != GridColumnKind::Flag)
-        return false;
-    const bool checked = value.toInt() == Qt::Checked;
-    m_rows[index.row()][index.column()] = checked;
-    emit dataChanged(index, index, {Qt::CheckStateRole});
-    emit flagToggled(index.row(), index.column(), checked);
-    return true;
+    if (factory)
+        factories().insert(kind, std::move(factory));
+    else
+        factories().remove(kind);
 }
 
-Qt::ItemFlags RecordGridModel::flags(const QModelIndex &index) const
+QWidget *create(QWidget *parent, const RecordColumn &column)
 {
-    Qt::ItemFlags f = QAbstractTableModel::flags(index);
-    if (index.isValid() && m_columns.at(index.column()).kind == GridColumnKind::Flag)
-        f |= Qt::ItemIsUserCheckable;
-    return f;
+    const auto found = factories().constFind(column.kind);
+    return found != factories().constEnd() ? (*found)(parent, column) : defaultEditor(parent, column);
 }
 
-QVariant RecordGridModel::headerData(int section, Qt::Orientation orientation, int role) const
-{
-    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < m_columns.size())
-        return m_columns.at(section).caption;
-    return QAbstractTableModel::headerData(section, orientation, role);
-}
+} // namespace CellEditors
 
 RecordGridDelegate::RecordGridDelegate(QObject *parent) : QStyledItemDelegate(parent) {}
 
-void RecordGridDelegate::setColumn(int index, const GridColumn &column) { m_columns.insert(index, column); }
-
-QString RecordGridDelegate::formatCell(const QVariant &value, const GridColumn &column)
+void RecordGridDelegate::setColumnFormat(int column, GridColumnKind kind, const QString &mask)
 {
-    if (!value.isValid() || value.isNull())
-        return {};
-    switch (column.kind) {
-    case GridColumnKind::Number: {
-        bool ok = false;
-        const double number = value.toDouble(&ok);
-        return ok ? FormatNumberMask(number, column.mask) : value.toString();
-    }
-    case GridColumnKind::Date:
-        if (value.metaType() == QMetaType::fromType<QDateTime>())
-            return DateTextOrEmpty(value.toDateTime());
-        if (value.metaType() == QMetaType::fromType<QDate>())
-            return DateTextOrEmpty(value.toDate());
-        return value.toString();
-    case GridColumnKind::Flag:
-        return {};
-    case GridColumnKind::Text:
-        break;
-    }
-    if (value.metaType() == QMetaType::fromType<QDate>())
-        return DateTextOrEmpty(value.toDate());
-    if (value.metaType() == QMetaType::fromType<QDateTime>())
-        return DateTextOrEmpty(value.toDateTime());
-    return value.toString();
+    m_formats.insert(column, {kind, mask});
 }
 
 void RecordGridDelegate::initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const
@@ -159,13 +80,26 @@ void RecordGridDelegate::initStyleOption(QStyleOptionViewItem *option, const QMo
 
 QString RecordGridDelegate::displayText(const QVariant &value, const QLocale &) const
 {
-    return formatCell(value, m_columns.value(m_currentColumn));
+    // Record models format their own cells; the formats here serve other tables.
+    const auto found = m_formats.constFind(m_currentColumn);
+    if (found == m_formats.constEnd())
+        return formatGridValue(value, GridColumnKind::Text);
+    return formatGridValue(value, found->kind, found->mask);
 }
 
-RecordGrid::RecordGrid(QWidget *parent)
-    : QTableView(parent), m_model(new RecordGridModel(this)), m_delegate(new RecordGridDelegate(this))
+QWidget *RecordGridDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &option,
+                                          const QModelIndex &index) const
 {
-    setModel(m_model);
+    if (const auto *model = qobject_cast<const RecordTableModelBase *>(index.model())) {
+        if (QWidget *editor = CellEditors::create(parent, model->column(index.column())))
+            return editor;
+        return nullptr;
+    }
+    return QStyledItemDelegate::createEditor(parent, option, index);
+}
+
+RecordGrid::RecordGrid(QWidget *parent) : QTableView(parent), m_delegate(new RecordGridDelegate(this))
+{
     setItemDelegate(m_delegate);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
@@ -173,42 +107,70 @@ RecordGrid::RecordGrid(QWidget *parent)
     setAlternatingRowColors(true);
     horizontalHeader()->setSectionsMovable(false);
     verticalHeader()->setDefaultSectionSize(20);
-    connect(m_model, &RecordGridModel::flagToggled, this, &RecordGrid::flagToggled);
 }
 
-int RecordGrid::addXGridColumn(int xColCount, GridColumnKind xColumnClass, const QString &xColumnName,
-                               bool xColumnVisible, int xColumnWidth, const QString &xColumnFormatMask)
+void RecordGrid::setRecordModel(RecordTableModelBase *model)
 {
-    if (model() != m_model)
-        setModel(m_model);
-    GridColumn column{xColumnClass, xColumnName,
-                      xColumnClass == GridColumnKind::Number ? xColumnFormatMask : QString()};
-    m_model->addColumn(column);
-    const int index = m_model->columnCount() - 1;
-    m_delegate->setColumn(index, column);
-    // The caller threads xColCount through its calls; it names the column just added.
-    setColumnHidden(xColCount, !xColumnVisible);
-    setColumnWidth(xColCount, xColumnWidth);
+    if (m_recordModel)
+        disconnect(m_recordModel, nullptr, this, nullptr);
+    m_recordModel = model;
+    m_delegate->clearColumnFormats();
+    setModel(model);
+    if (!model)
+        return;
+    connect(model, &RecordTableModelBase::flagToggled, this, &RecordGrid::flagToggled);
+    connect(model, &QAbstractItemModel::columnsInserted, this, &RecordGrid::applyColumnLayout);
+    connect(model, &QAbstractItemModel::modelReset, this, &RecordGrid::applyColumnLayout);
+    applyColumnLayout();
+}
+
+void RecordGrid::applyColumnLayout()
+{
+    if (!m_recordModel)
+        return;
+    for (int i = 0; i < m_recordModel->columnCount(); ++i) {
+        const RecordColumn &column = m_recordModel->column(i);
+        setColumnHidden(i, !column.visible);
+        setColumnWidth(i, column.width);
+    }
+}
+
+int RecordGrid::addXGridColumn(int xColCount, const QString &field, GridColumnKind xColumnClass,
+                               const QString &xColumnName, bool xColumnVisible, int xColumnWidth,
+                               const QString &xColumnFormatMask)
+{
+    Q_ASSERT(m_recordModel && m_recordModel->columnCount() == xColCount);
+    RecordColumn column;
+    column.field = field;
+    column.caption = xColumnName;
+    column.kind = xColumnClass;
+    column.mask = xColumnClass == GridColumnKind::Number ? xColumnFormatMask : QString();
+    column.width = xColumnWidth;
+    column.visible = xColumnVisible;
+    m_recordModel->addColumn(column);
     return xColCount + 1;
 }
 
-void RecordGrid::clearColumns()
+void RecordGrid::showMemTable(TMemTable *table)
 {
-    m_model->clearColumns();
-    m_delegate->clear();
+    setRecordModel(nullptr);
+    setModel(table);
 }
 
-void RecordGrid::clearRows() { m_model->clearRows(); }
-int RecordGrid::addRow(const QVariantList &cells) { return m_model->addRow(cells); }
+void RecordGrid::setColumnFormat(int column, GridColumnKind kind, const QString &mask)
+{
+    m_delegate->setColumnFormat(column, kind, mask);
+}
+
 int RecordGrid::columnCount() const { return model() ? model()->columnCount() : 0; }
 int RecordGrid::rowCount() const { return model() ? model()->rowCount() : 0; }
 
-QVariant RecordGrid::cell(int column, int row) const
+QVariant RecordGrid::cell(int row, int column) const
 {
     return model() ? model()->data(model()->index(row, column), Qt::EditRole) : QVariant();
 }
 
-QString RecordGrid::cellText(int column, int row) const
+QString RecordGrid::cellText(int row, int column) const
 {
     if (!model())
         return {};
@@ -231,28 +193,4 @@ int RecordGrid::selectedRow() const
     if (!rows.isEmpty())
         return rows.first().row();
     return currentIndex().isValid() ? currentIndex().row() : -1;
-}
-
-void RecordGrid::selectRow(int row) { QTableView::selectRow(row); }
-
-void RecordGrid::showMemTable(TMemTable *table)
-{
-    m_delegate->clear();
-    setModel(table);
-}
-
-void RecordGrid::setColumnFormat(int column, GridColumnKind kind, const QString &mask)
-{
-    m_delegate->setColumn(column, {kind, QString(), mask});
-}
-
-QVariantList RecordGrid::recordCells(const QMetaObject *meta, const void *record, const QStringList &fieldNames)
-{
-    QVariantList cells;
-    cells.reserve(fieldNames.size());
-    for (const QString &name : fieldNames) {
-        const int index = name.isEmpty() ? -1 : meta->indexOfProperty(name.toLatin1().constData());
-        cells.append(index < 0 ? QVariant() : meta->property(index).readOnGadget(record));
-    }
-    return cells;
 }

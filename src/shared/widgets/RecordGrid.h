@@ -1,116 +1,85 @@
 #pragma once
 
-#include <QAbstractTableModel>
-#include <QMetaProperty>
+#include "RecordTableModel.h"
+
 #include <QStyledItemDelegate>
 #include <QTableView>
-#include <QVariant>
+#include <functional>
 
 class TMemTable;
 
-// Kinds of grid column: text as given, numbers formatted by the column's mask,
-// dates by the date-to-text rule (empty before 1900), flags as check boxes.
-enum class GridColumnKind { Text, Number, Date, Flag };
+// Cell editors of editable line grids, chosen by the column's kind. Windows
+// may replace the editor of a kind (say, a look-up edit for product codes).
+namespace CellEditors {
 
-struct GridColumn
-{
-    GridColumnKind kind = GridColumnKind::Text;
-    QString caption;
-    QString mask; // number columns: "#,##0.00", "#,##0.0000", or empty
-};
+using Factory = std::function<QWidget *(QWidget *parent, const RecordColumn &column)>;
+void setFactory(GridColumnKind kind, Factory factory); // an empty factory restores the default
+// Text: upper-case edit; Number: amount edit with the mask's decimals; Date:
+// date edit that can be empty; Flag: none (the check box is the cell itself).
+QWidget *create(QWidget *parent, const RecordColumn &column);
 
-// Rows of cells for the record grid; cells keep their raw values.
-class RecordGridModel : public QAbstractTableModel
-{
-    Q_OBJECT
-public:
-    explicit RecordGridModel(QObject *parent = nullptr);
+} // namespace CellEditors
 
-    void addColumn(const GridColumn &column);
-    void clearColumns(); // columns and rows
-    void clearRows();
-    int addRow(const QVariantList &cells);
-    const GridColumn &column(int index) const { return m_columns.at(index); }
-
-    QVariant cell(int row, int column) const;
-    void setCell(int row, int column, const QVariant &value);
-
-    int rowCount(const QModelIndex &parent = {}) const override;
-    int columnCount(const QModelIndex &parent = {}) const override;
-    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
-    bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
-    Qt::ItemFlags flags(const QModelIndex &index) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
-
-signals:
-    void flagToggled(int row, int column, bool checked);
-
-private:
-    QList<GridColumn> m_columns;
-    QList<QVariantList> m_rows;
-};
-
-// Formats cells by the kind and mask of their column (for the grid's own model
-// and for an in-memory table shown in the grid).
+// Formats the cells of models that are not record models (an in-memory
+// table) and opens the registered editor for editable record columns. Values
+// move between cell and editor through the editor's USER property.
 class RecordGridDelegate : public QStyledItemDelegate
 {
     Q_OBJECT
 public:
     explicit RecordGridDelegate(QObject *parent = nullptr);
 
-    void setColumn(int index, const GridColumn &column);
-    void clear() { m_columns.clear(); }
+    void setColumnFormat(int column, GridColumnKind kind, const QString &mask = {});
+    void clearColumnFormats() { m_formats.clear(); }
+
     QString displayText(const QVariant &value, const QLocale &locale) const override;
     void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override;
-
-    static QString formatCell(const QVariant &value, const GridColumn &column);
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 
 private:
-    QHash<int, GridColumn> m_columns;
+    struct Format
+    {
+        GridColumnKind kind = GridColumnKind::Text;
+        QString mask;
+    };
+    QHash<int, Format> m_formats;
     mutable int m_currentColumn = -1;
 };
 
-// The list and report grid: typed columns added one by one, hidden columns,
-// full-row selection, rows from value lists or from records read by field name.
+// The list and report grid, a view only: the rows live in a record table model
+// (or an in-memory table). Full-row selection, columns not movable.
 class RecordGrid : public QTableView
 {
     Q_OBJECT
 public:
     explicit RecordGrid(QWidget *parent = nullptr);
 
-    // Adds a column at index xColCount and returns xColCount + 1.
-    int addXGridColumn(int xColCount, GridColumnKind xColumnClass, const QString &xColumnName, bool xColumnVisible,
-                       int xColumnWidth, const QString &xColumnFormatMask = {});
-    void clearColumns();
-    void clearRows();
-    int addRow(const QVariantList &cells);
-    // One row from a record (Q_GADGET): cell i is the field named fieldNames[i];
-    // an empty name leaves the cell empty.
-    template <typename T> int addRecordRow(const T &record, const QStringList &fieldNames)
-    {
-        return addRow(recordCells(&T::staticMetaObject, &record, fieldNames));
-    }
+    // Shows a record model: its columns' widths and visibility are applied.
+    void setRecordModel(RecordTableModelBase *model);
+    RecordTableModelBase *recordModel() const { return m_recordModel; }
 
-    int columnCount() const;
-    int rowCount() const;
-    QVariant cell(int column, int row) const;
-    QString cellText(int column, int row) const; // as displayed
-    QString columnCaption(int column) const;
-    int selectedRow() const; // -1 when none
-    void selectRow(int row);
-    RecordGridModel *gridModel() const { return m_model; }
+    // Adds a column showing the record field `field` at index xColCount of the
+    // record model and returns xColCount + 1.
+    int addXGridColumn(int xColCount, const QString &field, GridColumnKind xColumnClass, const QString &xColumnName,
+                       bool xColumnVisible, int xColumnWidth, const QString &xColumnFormatMask = {});
 
-    // Shows an in-memory table instead of the grid's own rows; masks and kinds
-    // of its columns come from setColumnFormat.
+    // Shows an in-memory table; masks and kinds of its columns come from setColumnFormat.
     void showMemTable(TMemTable *table);
     void setColumnFormat(int column, GridColumnKind kind, const QString &mask = {});
 
-    static QVariantList recordCells(const QMetaObject *meta, const void *record, const QStringList &fieldNames);
+    int columnCount() const;
+    int rowCount() const;
+    QVariant cell(int row, int column) const;   // the stored value
+    QString cellText(int row, int column) const; // as displayed
+    QString columnCaption(int column) const;
+    int selectedRow() const; // -1 when none
 
 signals:
     void flagToggled(int row, int column, bool checked);
 
 private:
-    RecordGridModel *m_model;
+    void applyColumnLayout();
+
+    RecordTableModelBase *m_recordModel = nullptr;
     RecordGridDelegate *m_delegate;
 };

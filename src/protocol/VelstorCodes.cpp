@@ -1,6 +1,8 @@
-#include "MenuIds.h"
+#include "VelstorCodes.h"
 
 #include "VelstorEnums.h"
+
+#include <QHash>
 
 const QList<MenuRightEntry> &menuRightEntries()
 {
@@ -126,9 +128,95 @@ int definitionKindForMenu(int menuId)
 int printFormKindForMenu(int menuId)
 {
     switch (menuId) {
-    case 26: return 0;
-    case 59: return 2;
-    case 60: return 1;
+    case 26: return pfSpecialInvoice;
+    case 59: return pfVatoffInvoice;
+    case 60: return pfPurchaseInstruction;
     default: return -1;
     }
+}
+
+int menuForDefinitionKind(int kind)
+{
+    for (const MenuRightEntry &entry : menuRightEntries()) {
+        if (definitionKindForMenu(entry.id) == kind)
+            return entry.id;
+    }
+    return -1;
+}
+
+int menuForPrintFormKind(int kind)
+{
+    for (const MenuRightEntry &entry : menuRightEntries()) {
+        if (printFormKindForMenu(entry.id) == kind)
+            return entry.id;
+    }
+    return -1;
+}
+
+int menuIdForName(const QString &menuName)
+{
+    for (const MenuRightEntry &entry : menuRightEntries()) {
+        if (*entry.menuName && menuName == QLatin1String(entry.menuName))
+            return entry.id;
+    }
+    return -1;
+}
+
+std::optional<OperationWord> parseOperationWord(const QString &text)
+{
+    const QString word = text.trimmed().toUpper();
+    if (word == QLatin1String("S"))
+        return OperationWord::Store;
+    if (word == QLatin1String("U"))
+        return OperationWord::Update;
+    if (word == QLatin1String("D"))
+        return OperationWord::Delete;
+    return std::nullopt;
+}
+
+QString operationWordText(OperationWord word)
+{
+    switch (word) {
+    case OperationWord::Store: return QStringLiteral("S");
+    case OperationWord::Update: return QStringLiteral("U");
+    case OperationWord::Delete: return QStringLiteral("D");
+    }
+    return {};
+}
+
+RightKind rightForOperation(OperationWord word)
+{
+    switch (word) {
+    case OperationWord::Store: return RightKind::Append;
+    case OperationWord::Update: return RightKind::Update;
+    case OperationWord::Delete: return RightKind::Delete;
+    }
+    return RightKind::Append;
+}
+
+const QStringList &listColumns(int lookUpKind)
+{
+    static const QHash<int, QStringList> columns = {
+        {lkCustomers,
+         {"FirmaId", "FirmaKodu", "FirmaAdi", "VergiDairesi", "VergiDairesiNo", "Telefon", "Gsm", "Faks", "EMail"}},
+        {lkOFTProducts,
+         {"URUN_ID", "URUN_KODU", "URUN_ADI", "URUN_KISA_ADI", "URUN_GTIP", "BIRIM_KODU", "KDV_ORANI", "MINIMUM_FIYAT",
+          "MAKSIMUM_FIYAT"}},
+        {lkUsers,
+         {"UserId", "UserName", "UserSurname", "EMail", "CustomerName", "ShopName", "GroupName", "UserEnabled",
+          "FailCount"}},
+        {lkUserGroups, {"GroupId", "GroupName", "GroupType"}},
+        {lkVatoffProducts,
+         {"ProductId", "ProductCode", "ProductName", "ProductShortName", "ProductGtip", "ProductUnitId",
+          "ProductUnitName", "ProductVatRate", "ProductSpecialVatRate", "ProductGroupId", "ProductGroupName"}},
+        {lkCustomerShops, {"ShopId", "CustomerId", "CustomerName", "ShopCode", "ShopName"}},
+    };
+    static const QStringList none;
+    const auto found = columns.constFind(lookUpKind);
+    return found == columns.constEnd() ? none : *found;
+}
+
+int listColumnNumber(int lookUpKind, const QString &fieldName)
+{
+    return int(listColumns(lookUpKind).indexOf(fieldName));
 }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QByteArray>
-#include <QImage>
 #include <QString>
 #include <memory>
 
@@ -17,9 +16,6 @@ QString NewCompactGuid();
 // Both throw SharedError with a Turkish message when the file cannot be written/read.
 void SaveBytesToFile(const QByteArray &Bytes, const QString &FileName);
 QByteArray LoadFileToBytes(const QString &FileName);
-
-// Decodes standard Base64 and loads the bytes as a BMP; a null image when they are none.
-QImage Base64ToBitmap(const QString &Text);
 
 // Base64 → ZIP → first entry → XML. The archive is untrusted: ZipLimits caps it,
 // entry names are checked and a document type declaration is refused (no DTD,

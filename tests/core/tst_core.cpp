@@ -1,16 +1,14 @@
 #include "AmountWords.h"
 #include "CurrencyRates.h"
 #include "DateUtils.h"
-#include "Dialogs.h"
 #include "Encoding.h"
 #include "ProtocolConfig.h"
 #include "Rounding.h"
 #include "SharedError.h"
-#include "StyleLookupButton.h"
 #include "TextChecks.h"
 #include "WhereLists.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QTemporaryDir>
 #include <QTest>
 #include <pugixml.hpp>
@@ -103,7 +101,7 @@ const QByteArray kInvoiceXml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
 
 } // namespace
 
-class TestSharedHelpers : public QObject
+class TestCore : public QObject
 {
     Q_OBJECT
 
@@ -111,7 +109,6 @@ private slots:
     void initTestCase()
     {
         QLocale::setDefault(QLocale(QLocale::Turkish, QLocale::Turkey));
-        Dialogs::setTestMode(true);
     }
 
     void amountToWords_data()
@@ -285,17 +282,6 @@ private slots:
         QCOMPARE(ParseIsoDate(text), date);
     }
 
-    void isValidDateText()
-    {
-        Dialogs::clearShown();
-        QVERIFY(IsValidDateText(QStringLiteral("05.03.2024")));
-        QVERIFY(Dialogs::shown().isEmpty());
-        QVERIFY(!IsValidDateText(QStringLiteral("31.02.2024")));
-        QCOMPARE(Dialogs::shown().size(), 1);
-        QCOMPARE(Dialogs::shown().first().text, QStringLiteral("Geçersiz Tarih!"));
-        QCOMPARE(Dialogs::shown().first().icon, QMessageBox::Critical);
-    }
-
     void whereLists()
     {
         TWhereFields where;
@@ -433,14 +419,7 @@ private slots:
         QVERIFY(QRegularExpression(QStringLiteral("^[0-9A-F]{32}$")).match(a).hasMatch());
         QVERIFY(a != b);
     }
-
-    void base64ToBitmap()
-    {
-        QCOMPARE(LookupGlyph().size(), QSize(25, 23));
-        QVERIFY(Base64ToBitmap(QStringLiteral("bm90IGEgYml0bWFw")).isNull());
-        QVERIFY(Base64ToBitmap(QStringLiteral("***")).isNull());
-    }
 };
 
-QTEST_MAIN(TestSharedHelpers)
-#include "tst_helpers.moc"
+QTEST_GUILESS_MAIN(TestCore)
+#include "tst_core.moc"

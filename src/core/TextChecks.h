@@ -6,8 +6,10 @@
 // quoted text, "@", and at least two domain labels that begin with a letter.
 bool IsValidEmail(const QString &Text);
 
-// Password rules of the login and user forms; on failure Message receives the
-// text to show.
+// Password rules of the login and user forms, and of the service that keeps
+// the passwords: the text of the first rule broken, empty when none is.
+QString PasswordRuleViolation(const QString &Password);
+// The same as a check; on failure Message receives the text to show.
 bool CheckPasswordRules(const QString &Password, QString *Message);
 
 // "E" → "Onaylı", "H" → "Onaylanmadı", "B" → "Onay Bekliyor", else "Durum Belirsiz".

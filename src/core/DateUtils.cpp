@@ -1,14 +1,6 @@
 #include "DateUtils.h"
 
-#include "Dialogs.h"
-
 #include <QLocale>
-
-namespace {
-const QDate kFirstDate(1900, 1, 1);
-}
-
-bool IsNoDate(const QDate &Date) { return !Date.isValid() || Date < kFirstDate; }
 
 QString DateTextOrEmpty(const QDate &Date)
 {
@@ -42,14 +34,6 @@ QDate DateFromText(const QString &Text)
     if (!date.isValid())
         date = QDate::fromString(trimmed, QStringLiteral("d.M.yyyy"));
     return date;
-}
-
-bool IsValidDateText(const QString &Text, QWidget *parent)
-{
-    if (DateFromText(Text).isValid())
-        return true;
-    Dialogs::error(parent, QStringLiteral("Hata!!!"), QStringLiteral("Geçersiz Tarih!"));
-    return false;
 }
 
 QDate ParseIsoDate(const QString &Text)

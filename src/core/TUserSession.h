@@ -2,18 +2,17 @@
 
 #include "RestClient.h"
 #include "TSessionCheckThread.h"
+#include "VelstorCodes.h"
 #include "VelstorRecords.h"
 
 #include <QList>
 #include <QObject>
-#include <QPixmap>
 #include <QPointer>
-
-class QWidget;
 
 // The session module: the login answer with its rights, the six user-type
 // flags, the session-check thread and the one REST connection. One instance
-// for the run.
+// for the run. LoginInfo.Token is the one place the token is kept; everything
+// else reads it through token() or SessionToken().
 class TUserSession : public QObject
 {
     Q_OBJECT
@@ -25,14 +24,18 @@ public:
     // A running check thread that posts elsewhere is stopped.
     void setMainHandle(QObject *mainHandle);
 
-    // Errors of the transport reach the caller; a refusal shows the server's
-    // message and gives false.
-    bool Login(const QString &Username, const QString &Password, QWidget *xHandle);
+    // Errors of the transport reach the caller; a refusal gives false and
+    // leaves the server's message in LoginInfo.StateMessage for the caller to show.
+    bool Login(const QString &Username, const QString &Password);
     bool Logout();
     bool isLoggingOut() const { return m_loggingOut; }
 
     // Rights of a menu ID; all false when the list has no such entry.
     TUserGroupRight right(int menuId) const;
+    bool hasRight(int menuId, RightKind kind) const;
+
+    QString token() const { return LoginInfo.Token; }
+    bool isLoggedIn() const { return LoginInfo.State; }
 
     TLoginInfo LoginInfo;
     QPointer<TSessionCheckThread> SessionCheckThread;
@@ -42,7 +45,6 @@ public:
     bool UserType_CustomOfficer = false;
     bool UserType_CashSupervisor = false;
     bool UserType_PaymentAgency = false;
-    QPixmap ImgLookup;
     ::DSRestConnection DSRestConnection;
 
 private:
@@ -56,3 +58,9 @@ private:
 
 // The session of this run (nullptr before it is created).
 TUserSession *UserSession();
+
+// The token of the current login; empty without a session or a login.
+QString SessionToken();
+// The session's REST connection; before a session exists, one to the
+// configured service.
+DSRestConnection *SessionRestConnection();

@@ -76,25 +76,26 @@ bool IsValidEmail(const QString &Text)
     return state == EmailState::DomainLabel && labels >= 2;
 }
 
-bool CheckPasswordRules(const QString &Password, QString *Message)
+QString PasswordRuleViolation(const QString &Password)
 {
-    auto fail = [Message](const QString &text) {
-        if (Message)
-            *Message = text;
-        return false;
-    };
     if (Password.size() <= 8)
-        return fail(QStringLiteral("Şifre minimum 9 karakter uzunluğunda olmalı"));
+        return QStringLiteral("Şifre minimum 9 karakter uzunluğunda olmalı");
     const bool hasDigit = std::any_of(Password.begin(), Password.end(), [](QChar c) { return isAsciiDigit(c.unicode()); });
     if (!hasDigit)
-        return fail(QStringLiteral("Şifre en az 1 rakam içermeli"));
+        return QStringLiteral("Şifre en az 1 rakam içermeli");
     static const QString specials = QStringLiteral("!,#%&*@");
     const bool hasSpecial = std::any_of(Password.begin(), Password.end(), [](QChar c) { return specials.contains(c); });
     if (!hasSpecial)
-        return fail(QStringLiteral("Şifre belirli karakterlerden en az birini içermeli: !,#,%,&,*,@"));
+        return QStringLiteral("Şifre belirli karakterlerden en az birini içermeli: !,#,%,&,*,@");
+    return {};
+}
+
+bool CheckPasswordRules(const QString &Password, QString *Message)
+{
+    const QString violation = PasswordRuleViolation(Password);
     if (Message)
-        Message->clear();
-    return true;
+        *Message = violation;
+    return violation.isEmpty();
 }
 
 QString ApprovalStatusText(const QString &Code)

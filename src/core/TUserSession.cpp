@@ -1,12 +1,6 @@
 #include "TUserSession.h"
 
-#include "Dialogs.h"
 #include "IVelstor.h"
-#include "SessionAccess.h"
-#include "StyleLookupButton.h"
-#include "WaitCursor.h"
-
-#include <QApplication>
 
 namespace {
 
@@ -19,13 +13,24 @@ TUserSession *UserSession()
     return g_session;
 }
 
+QString SessionToken()
+{
+    return g_session ? g_session->token() : QString();
+}
+
+DSRestConnection *SessionRestConnection()
+{
+    if (g_session)
+        return &g_session->DSRestConnection;
+    static DSRestConnection fallback;
+    fallback = defaultRestConnection();
+    return &fallback;
+}
+
 TUserSession::TUserSession(QObject *parent) : QObject(parent), DSRestConnection(defaultRestConnection())
 {
     setObjectName(QStringLiteral("TUserSession"));
-    ImgLookup = LookupGlyph();
     g_session = this;
-    SessionAccess::setRestConnection(&DSRestConnection);
-    SessionAccess::setToken({});
 }
 
 TUserSession::~TUserSession()
@@ -37,11 +42,8 @@ TUserSession::~TUserSession()
         if (thread && thread->wait(5000))
             delete thread.data();
     }
-    if (g_session == this) {
+    if (g_session == this)
         g_session = nullptr;
-        SessionAccess::setRestConnection(nullptr);
-        SessionAccess::setToken({});
-    }
 }
 
 void TUserSession::setMainHandle(QObject *mainHandle)
@@ -51,14 +53,11 @@ void TUserSession::setMainHandle(QObject *mainHandle)
     m_mainHandle = mainHandle;
 }
 
-bool TUserSession::Login(const QString &Username, const QString &Password, QWidget *xHandle)
+bool TUserSession::Login(const QString &Username, const QString &Password)
 {
-    WaitCursor wait;
     LoginInfo = GetVelstorService()->login(Username, Password);
-    if (!LoginInfo.State) {
-        Dialogs::error(xHandle, QStringLiteral("!!!"), LoginInfo.StateMessage);
+    if (!LoginInfo.State)
         return false;
-    }
     const int type = LoginInfo.UserGroupType;
     UserType_SystemAdmin = type == 1;
     UserType_CompanyAdmin = type == 2;
@@ -66,7 +65,6 @@ bool TUserSession::Login(const QString &Username, const QString &Password, QWidg
     UserType_CustomOfficer = type == 4;
     UserType_CashSupervisor = type == 5;
     UserType_PaymentAgency = type == 6;
-    SessionAccess::setToken(LoginInfo.Token);
 
     stopCheckThread();
     auto *thread = new TSessionCheckThread(m_mainHandle, LoginInfo.Token);
@@ -103,6 +101,20 @@ TUserGroupRight TUserSession::right(int menuId) const
     return LoginInfo.Permissions.at(menuId);
 }
 
+bool TUserSession::hasRight(int menuId, RightKind kind) const
+{
+    const TUserGroupRight r = right(menuId);
+    switch (kind) {
+    case RightKind::Visible: return r.Visible;
+    case RightKind::Append: return r.Append;
+    case RightKind::Update: return r.Update;
+    case RightKind::Delete: return r.Delete;
+    case RightKind::Print: return r.Print;
+    case RightKind::Lookup: return r.Lookup;
+    }
+    return false;
+}
+
 void TUserSession::stopCheckThread()
 {
     if (SessionCheckThread)
@@ -123,5 +135,4 @@ void TUserSession::clearLoginData()
     LoginInfo.UserCompanySubsidiaryName.clear();
     for (TUserGroupRight &right : LoginInfo.Permissions)
         right = TUserGroupRight{};
-    SessionAccess::setToken({});
 }

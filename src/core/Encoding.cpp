@@ -41,14 +41,6 @@ QByteArray LoadFileToBytes(const QString &FileName)
     return bytes;
 }
 
-QImage Base64ToBitmap(const QString &Text)
-{
-    const auto decoded = QByteArray::fromBase64Encoding(Text.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
-    if (!decoded)
-        return {};
-    return QImage::fromData(*decoded, "BMP");
-}
-
 namespace {
 
 // The stylesheet processor honours the declared (or detected) encoding: under

@@ -4,7 +4,7 @@
 #include <QDateTime>
 #include <QString>
 
-class QWidget;
+#include "VelstorCodes.h" // IsNoDate: the one "no date" rule
 
 // A date before 1900-01-01 (the zero date 1899-12-30 included) or a null date
 // means "no date": these give an empty text. Otherwise the date in the user's
@@ -12,10 +12,8 @@ class QWidget;
 QString DateTextOrEmpty(const QDate &Date);
 QString DateTextOrEmpty(const QDateTime &Date);
 
-// True when Text is a date in the user's format (or dd.MM.yyyy); otherwise shows
-// "Geçersiz Tarih!" and returns false.
-bool IsValidDateText(const QString &Text, QWidget *parent = nullptr);
-// The same conversion without a message; a null date when Text is no date.
+// A date in the user's format (or dd.MM.yyyy); a null date when Text is none.
+// (Windows that must say "Geçersiz Tarih!" use IsValidDateText of the widgets.)
 QDate DateFromText(const QString &Text);
 
 // Reads yyyy-mm-dd from the first ten characters; a null date (the zero date)
@@ -26,4 +24,3 @@ QDate ParseIsoDate(const QString &Text);
 QString WhereDateText(const QDateTime &DateTime);
 QString WhereDateText(const QDate &Date);
 
-bool IsNoDate(const QDate &Date);

@@ -2,11 +2,11 @@
 
 #include "DateUtils.h"
 #include "IVelstor.h"
-#include "SessionAccess.h"
+#include "TUserSession.h"
 
 double GetCurrencyRateValue(int CurrencyId, const QDate &Date)
 {
     if (DateTextOrEmpty(Date).isEmpty())
         return 0.0;
-    return GetVelstorService()->getCurrencyRate(SessionAccess::token(), CurrencyId, Date).CurrencyRate;
+    return GetVelstorService()->getCurrencyRate(SessionToken(), CurrencyId, Date).CurrencyRate;
 }

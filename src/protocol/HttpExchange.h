@@ -1,0 +1,49 @@
+#pragma once
+
+// The one blocking HTTP exchange of the client, under both the SOAP and the
+// REST client: a fresh network access manager per call, the transfer time-out
+// and answer cap of protocolConfig(), a local event loop that excludes user
+// input, and the wait cursor while the GUI thread waits. Failures of the
+// transport raise VelstorError; an HTTP error status is handed back for the
+// caller's protocol to read (a SOAP fault comes with 500, a REST error with
+// any status).
+
+#include <QByteArray>
+#include <QString>
+
+class QNetworkRequest;
+
+namespace http {
+
+struct Answer
+{
+    int status = 0;
+    QByteArray body;
+    QByteArray contentType;
+    QString reason; // the status line's reason phrase
+};
+
+enum class Verb { Get, Post };
+
+Answer exchange(Verb verb, QNetworkRequest request, const QByteArray &body = {});
+
+// Exchanges the GUI thread is waiting in right now. Their local loops let
+// posted events through, so a handler that would close windows checks this.
+int activeCalls();
+
+// Marks a stretch of work on the GUI thread as busy: the wait cursor (through
+// protocolConfig().busyBegin/busyEnd) and activeCalls(). Nested scopes show
+// one cursor. Other threads are left alone.
+class BusyScope
+{
+public:
+    BusyScope();
+    ~BusyScope();
+    BusyScope(const BusyScope &) = delete;
+    BusyScope &operator=(const BusyScope &) = delete;
+
+private:
+    bool m_active;
+};
+
+} // namespace http

@@ -1,0 +1,94 @@
+#include "RecordFormBinder.h"
+
+#include "NumberFormat.h"
+#include "VelstorCodes.h"
+
+#include <QDate>
+#include <QLocale>
+#include <QMetaProperty>
+#include <QWidget>
+
+namespace {
+
+const QMetaType kString = QMetaType::fromType<QString>();
+const QMetaType kBool = QMetaType::fromType<bool>();
+const QMetaType kDate = QMetaType::fromType<QDate>();
+const QMetaType kDouble = QMetaType::fromType<double>();
+
+// The value converted to the target type, with the system's own forms: flags
+// as "E"/"H" letters, numbers in text as Turkish numbers, no date as null.
+QVariant convertValue(const QVariant &value, QMetaType target)
+{
+    const QMetaType source = value.metaType();
+    if (target == QMetaType::fromType<QVariant>())
+        return value; // a record combo's key keeps its own type
+    if (source == target)
+        return target == kDate ? QVariant(RealDateOrNull(value.toDate())) : value;
+    if (target == kBool && source == kString)
+        return value.toString() == QLatin1String("E");
+    if (target == kString && source == kBool)
+        return value.toBool() ? QStringLiteral("E") : QStringLiteral("H");
+    if (target == kString && source == kDouble) {
+        QLocale turkish(QLocale::Turkish, QLocale::Turkey);
+        turkish.setNumberOptions(QLocale::OmitGroupSeparator);
+        return turkish.toString(value.toDouble(), 'f', QLocale::FloatingPointShortest);
+    }
+    if (target == kDouble && source == kString) {
+        double number = 0;
+        return ParseTurkishNumber(value.toString(), &number) ? number : 0.0;
+    }
+    if (target == kDate)
+        return RealDateOrNull(value.toDate());
+    if (!value.isValid())
+        return QVariant(target);
+    QVariant converted = value;
+    return converted.convert(target) ? converted : QVariant(target);
+}
+
+QWidget *widgetFor(QWidget *form, const char *name)
+{
+    const QString objectName = QLatin1String(name);
+    if (form->objectName() == objectName)
+        return nullptr; // the form itself is never a field
+    return form->findChild<QWidget *>(objectName);
+}
+
+} // namespace
+
+namespace RecordForm {
+
+QStringList toForm(const QMetaObject *meta, const void *record, QWidget *form)
+{
+    QStringList moved;
+    for (int i = meta->propertyOffset(); i < meta->propertyCount(); ++i) {
+        const QMetaProperty field = meta->property(i);
+        QWidget *widget = widgetFor(form, field.name());
+        if (!widget)
+            continue;
+        const QMetaProperty user = widget->metaObject()->userProperty();
+        if (!user.isValid() || !user.isWritable())
+            continue;
+        if (user.write(widget, convertValue(field.readOnGadget(record), user.metaType())))
+            moved.append(QLatin1String(field.name()));
+    }
+    return moved;
+}
+
+QStringList fromForm(QWidget *form, const QMetaObject *meta, void *record)
+{
+    QStringList moved;
+    for (int i = meta->propertyOffset(); i < meta->propertyCount(); ++i) {
+        const QMetaProperty field = meta->property(i);
+        QWidget *widget = widgetFor(form, field.name());
+        if (!widget)
+            continue;
+        const QMetaProperty user = widget->metaObject()->userProperty();
+        if (!user.isValid())
+            continue;
+        if (field.writeOnGadget(record, convertValue(user.read(widget), field.metaType())))
+            moved.append(QLatin1String(field.name()));
+    }
+    return moved;
+}
+
+} // namespace RecordForm

@@ -1,0 +1,34 @@
+#include "WindowRegistry.h"
+
+#include <QHash>
+
+namespace {
+
+QHash<int, WindowFactory> &factories()
+{
+    static QHash<int, WindowFactory> map;
+    return map;
+}
+
+} // namespace
+
+void registerWindow(int menuId, WindowFactory factory)
+{
+    factories().insert(menuId, std::move(factory));
+}
+
+void unregisterWindow(int menuId)
+{
+    factories().remove(menuId);
+}
+
+bool hasWindow(int menuId)
+{
+    return factories().contains(menuId);
+}
+
+QWidget *createWindow(const WindowRequest &request, QWidget *parent)
+{
+    const auto found = factories().constFind(request.menuId);
+    return found == factories().constEnd() ? nullptr : (*found)(request, parent);
+}
