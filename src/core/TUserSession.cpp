@@ -67,10 +67,12 @@ bool TUserSession::Login(const QString &Username, const QString &Password)
     UserType_PaymentAgency = type == 6;
 
     stopCheckThread();
-    auto *thread = new TSessionCheckThread(m_mainHandle, LoginInfo.Token);
-    SessionCheckThread = thread;
-    m_stoppedThreads.append(thread); // tracked until it has deleted itself
-    thread->start();
+    if (m_mainHandle) { // nobody to tell of an expiry: nothing to watch for
+        auto *thread = new TSessionCheckThread(m_mainHandle, LoginInfo.Token);
+        SessionCheckThread = thread;
+        m_stoppedThreads.append(thread); // tracked until it has deleted itself
+        thread->start();
+    }
     return true;
 }
 

@@ -1,5 +1,7 @@
 #include "ModalDialog.h"
 
+#include "widgets/Dialogs.h"
+
 #include <QAbstractButton>
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -67,6 +69,7 @@ void ModalDialog::showEvent(QShowEvent *event)
         button->setDefault(false);
     }
     QDialog::showEvent(event);
+    Dialogs::modalShown(this);
 }
 
 void ModalDialog::closeEvent(QCloseEvent *event)

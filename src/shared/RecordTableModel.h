@@ -17,6 +17,13 @@ enum class GridColumnKind { Text, Number, Date, Flag };
 
 struct RecordColumn
 {
+    RecordColumn(QString field = {}, QString caption = {}, GridColumnKind kind = GridColumnKind::Text,
+                 QString mask = {}, int width = 100, bool visible = true)
+        : field(std::move(field)), caption(std::move(caption)), kind(kind), mask(std::move(mask)), width(width),
+          visible(visible)
+    {
+    }
+
     QString field; // property name of the record; empty: an always-empty column
     QString caption;
     GridColumnKind kind = GridColumnKind::Text;

@@ -2,7 +2,7 @@
 #include "IVelstor.h"
 #include "ProtocolConfig.h"
 #include "RestClient.h"
-#include "SessionAccess.h"
+#include "TUserSession.h"
 #include "VelstorRecords.h"
 
 #include "../common/ServiceProcess.h"
@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QListWidget>
 #include <QTest>
+#include <memory>
 
 // The choice lists against a running local service with demo data.
 class TestChoiceLists : public QObject
@@ -22,11 +23,9 @@ private slots:
         QString error;
         QVERIFY2(m_service.start(&error), qPrintable(error));
         protocolConfig().serviceUrl = m_service.baseUrl();
-        m_connection = restConnectionFor(m_service.baseUrl());
-        SessionAccess::setRestConnection(&m_connection);
-        const TLoginInfo login = GetVelstorService()->login(QStringLiteral("ADMIN"), QStringLiteral("Admin#2024"));
-        QVERIFY2(login.State, qPrintable(login.StateMessage));
-        SessionAccess::setToken(login.Token);
+        m_session = std::make_unique<TUserSession>();
+        QVERIFY2(m_session->Login(QStringLiteral("ADMIN"), QStringLiteral("Admin#2024")),
+                 qPrintable(m_session->LoginInfo.StateMessage));
     }
 
     void definitionsOfOneKind()
@@ -101,7 +100,7 @@ private slots:
 
 private:
     ServiceProcess m_service;
-    DSRestConnection m_connection;
+    std::unique_ptr<TUserSession> m_session;
 };
 
 QTEST_MAIN(TestChoiceLists)

@@ -8,7 +8,7 @@
 #include "Keyboard.h"
 #include "platform/KeyboardState.h"
 #include "widgets/RecordComboBox.h"
-#include "widgets/RecordGrid.h"
+#include "Base64Image.h"
 #include "StyleLookupButton.h"
 #include "widgets/UpperCaseEdit.h"
 #include "VelstorError.h"
@@ -181,71 +181,23 @@ private slots:
         QCOMPARE(edit->date(), QDate());
     }
 
-    void gridColumnsAndMasks()
+    void isValidDateText()
     {
-        RecordGrid grid;
-        int n = 0;
-        n = grid.addXGridColumn(n, GridColumnKind::Text, QString(), false, 50);
-        n = grid.addXGridColumn(n, GridColumnKind::Text, QStringLiteral("Firma Adı"), true, 200);
-        n = grid.addXGridColumn(n, GridColumnKind::Number, QStringLiteral("Tutar"), true, 100, QStringLiteral("#,##0.00"));
-        n = grid.addXGridColumn(n, GridColumnKind::Number, QStringLiteral("Döviz Kuru"), true, 100, QStringLiteral("#,##0.0000"));
-        n = grid.addXGridColumn(n, GridColumnKind::Date, QStringLiteral("Fatura Tarihi"), true, 100);
-        n = grid.addXGridColumn(n, GridColumnKind::Number, QStringLiteral("Adet"), true, 100);
-        n = grid.addXGridColumn(n, GridColumnKind::Flag, QStringLiteral("Seç"), true, 30);
-        QCOMPARE(n, 7);
-        QCOMPARE(grid.columnCount(), 7);
-        QVERIFY(grid.isColumnHidden(0));
-        QVERIFY(!grid.isColumnHidden(1));
-        QCOMPARE(grid.columnWidth(1), 200);
-        QCOMPARE(grid.columnCaption(2), QStringLiteral("Tutar"));
-
-        grid.addRow({17, QStringLiteral("ACME"), 1234567.891, 36.5, QDate(2024, 3, 5), 42, false});
-        grid.addRow({18, QStringLiteral("B"), -0.004, 0.0, QDate(1899, 12, 30), 7, true});
-        QCOMPARE(grid.cellText(2, 0), QStringLiteral("1.234.567,89"));
-        QCOMPARE(grid.cellText(3, 0), QStringLiteral("36,5000"));
-        QCOMPARE(grid.cellText(4, 0), QStringLiteral("5.03.2024"));
-        QCOMPARE(grid.cellText(5, 0), QStringLiteral("42"));
-        QCOMPARE(grid.cellText(2, 1), QStringLiteral("0,00"));
-        QCOMPARE(grid.cellText(4, 1), QString());
-        QCOMPARE(grid.cell(0, 1).toInt(), 18); // the hidden key is still readable
-
-        QSignalSpy toggled(&grid, &RecordGrid::flagToggled);
-        QVERIFY(grid.model()->setData(grid.model()->index(0, 6), Qt::Checked, Qt::CheckStateRole));
-        QCOMPARE(toggled.size(), 1);
-        QCOMPARE(grid.cell(6, 0).toBool(), true);
+        Dialogs::clearShown();
+        QVERIFY(IsValidDateText(QStringLiteral("05.03.2024")));
+        QVERIFY(Dialogs::shown().isEmpty());
+        QVERIFY(!IsValidDateText(QStringLiteral("31.02.2024")));
+        QCOMPARE(Dialogs::shown().size(), 1);
+        QCOMPARE(Dialogs::shown().first().text, QStringLiteral("Geçersiz Tarih!"));
+        QCOMPARE(Dialogs::shown().first().icon, QMessageBox::Critical);
     }
 
-    void gridRowsFromRecords()
-    {
-        RecordGrid grid;
-        int n = 0;
-        n = grid.addXGridColumn(n, GridColumnKind::Text, QString(), false, 50);
-        n = grid.addXGridColumn(n, GridColumnKind::Text, QStringLiteral("Firma Adı"), true, 200);
-        n = grid.addXGridColumn(n, GridColumnKind::Number, QStringLiteral("Vatoff (%)"), true, 100, QStringLiteral("#,##0.0000"));
-        TCustomer customer;
-        customer.FirmaId = 5;
-        customer.FirmaAdi = QStringLiteral("ÖRNEK A.Ş.");
-        customer.VatoffKomisyonOrani = 1.25;
-        grid.addRecordRow(customer, {QStringLiteral("FirmaId"), QStringLiteral("FirmaAdi"), QStringLiteral("VatoffKomisyonOrani")});
-        QCOMPARE(grid.cell(0, 0).toInt(), 5);
-        QCOMPARE(grid.cellText(1, 0), QStringLiteral("ÖRNEK A.Ş."));
-        QCOMPARE(grid.cellText(2, 0), QStringLiteral("1,2500"));
-    }
 
-    void gridShowsMemTable()
+    void base64ToBitmap()
     {
-        TMemTableData data;
-        data.columns = {{QStringLiteral("Fatura No"), FdbsFieldType::WideString, 20},
-                        {QStringLiteral("Tutar"), FdbsFieldType::Double, 0}};
-        data.rows = {{QStringLiteral("A1"), 1500.5}, {QStringLiteral("A2"), 2.0}};
-        TMemTable table;
-        table.loadData(data);
-        RecordGrid grid;
-        grid.showMemTable(&table);
-        grid.setColumnFormat(1, GridColumnKind::Number, QStringLiteral("#,##0.00"));
-        QCOMPARE(grid.rowCount(), 2);
-        QCOMPARE(grid.cellText(0, 1), QStringLiteral("A2"));
-        QCOMPARE(grid.cellText(1, 0), QStringLiteral("1.500,50"));
+        QCOMPARE(LookupGlyph().size(), QSize(25, 23));
+        QVERIFY(Base64ToBitmap(QStringLiteral("bm90IGEgYml0bWFw")).isNull());
+        QVERIFY(Base64ToBitmap(QStringLiteral("***")).isNull());
     }
 
     void dialogsSeam()

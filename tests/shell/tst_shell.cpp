@@ -4,8 +4,8 @@
 #include "AppSettings.h"
 #include "widgets/Dialogs.h"
 #include "IVelstor.h"
-#include "MenuIds.h"
-#include "MenuWindows.h"
+#include "VelstorCodes.h"
+#include "WindowRegistry.h"
 #include "ProgramExit.h"
 #include "ProtocolConfig.h"
 #include "RestClient.h"
@@ -685,9 +685,7 @@ void TestShell::rightsHideMenuItems()
 
 void TestShell::sessionExpiryClosesWindowsAndShowsLogin()
 {
-    registerMenuWindow(1, [](TForm_Main &main, const MenuWindowRequest &request) {
-        main.addChildWindow(new QWidget, request.menuId);
-    });
+    registerWindow(1, [](const WindowRequest &, QWidget *) { return new QWidget; });
     auto main = loggedInMain(QStringLiteral("ADMIN"), QStringLiteral("Admin#2024"));
     QVERIFY(main);
     main->menuAction(QStringLiteral("M_OzelFaturaGirisi"))->trigger();
@@ -711,7 +709,7 @@ void TestShell::sessionExpiryClosesWindowsAndShowsLogin()
     QVERIFY(Dialogs::shown().isEmpty()); // no extra message
     // The menu now follows the new user's rights.
     QVERIFY(!main->menuAction(QStringLiteral("M_OzelFatura"))->isVisible());
-    unregisterMenuWindow(1);
+    unregisterWindow(1);
 }
 
 void TestShell::sessionExpiryDropsOpenCompanyChoice()
@@ -722,7 +720,7 @@ void TestShell::sessionExpiryDropsOpenCompanyChoice()
     auto main = loggedInMain(QStringLiteral("ADMIN"), QStringLiteral("Admin#2024"));
     QVERIFY(main);
     int opened = 0;
-    registerMenuWindow(40, [&](TForm_Main &, const MenuWindowRequest &) { ++opened; });
+    registerWindow(40, [&](const WindowRequest &, QWidget *) -> QWidget * { ++opened; return nullptr; });
     QPointer<TCustomerSelectForm> choice;
     bool choiceOpenAtLogin = true;
     whenModal<TCustomerSelectForm>([&](TCustomerSelectForm *dialog) {
@@ -748,7 +746,7 @@ void TestShell::sessionExpiryDropsOpenCompanyChoice()
     QCOMPARE(opened, 0);
     QVERIFY(m_session->UserType_CompanyUser);
     QVERIFY(Dialogs::shown().isEmpty()); // no server error on the way
-    unregisterMenuWindow(40);
+    unregisterWindow(40);
     main->close();
 }
 
@@ -839,8 +837,8 @@ void TestShell::companyChoiceComesFirst()
     auto main = loggedInMain(user, password);
     QVERIFY(main);
 
-    QList<MenuWindowRequest> requests;
-    registerMenuWindow(menuId, [&](TForm_Main &, const MenuWindowRequest &request) { requests << request; });
+    QList<WindowRequest> requests;
+    registerWindow(menuId, [&](const WindowRequest &request, QWidget *) -> QWidget * { requests << request; return nullptr; });
     bool dialogSeen = false;
     bool shopEnabled = false;
     TCustomer chosen;
@@ -865,7 +863,7 @@ void TestShell::companyChoiceComesFirst()
     QCOMPARE(requests.size(), 1);
     QCOMPARE(dialogSeen, choice);
     QCOMPARE(shopEnabled, shopAsked);
-    const MenuWindowRequest &request = requests.first();
+    const WindowRequest &request = requests.first();
     QCOMPARE(request.menuId, menuId);
     QCOMPARE(request.IsEmulated, choice);
     if (choice) {
@@ -874,7 +872,7 @@ void TestShell::companyChoiceComesFirst()
         QCOMPARE(request.EmulatedShopId, shopAsked ? QString::number(chosenShop.ShopId) : QString());
         QCOMPARE(request.EmulatedShopName, shopAsked ? chosenShop.ShopName : QString());
     }
-    unregisterMenuWindow(menuId);
+    unregisterWindow(menuId);
     main->close();
 }
 
@@ -883,7 +881,7 @@ void TestShell::companyChoiceNeedsCompanyAndShop()
     auto main = loggedInMain(QStringLiteral("ADMIN"), QStringLiteral("Admin#2024"));
     QVERIFY(main);
     int opened = 0;
-    registerMenuWindow(40, [&](TForm_Main &, const MenuWindowRequest &) { ++opened; });
+    registerWindow(40, [&](const WindowRequest &, QWidget *) -> QWidget * { ++opened; return nullptr; });
     QStringList warnings;
     whenModal<TCustomerSelectForm>([&](TCustomerSelectForm *dialog) {
         dialog->Button_OK->click(); // no company
@@ -907,17 +905,17 @@ void TestShell::companyChoiceNeedsCompanyAndShop()
     main->openWindowForMenu(40);
     QCOMPARE(warnings, (QStringList{QStringLiteral("Alan boş olamaz: Firma"), QStringLiteral("Alan boş olamaz: Şube")}));
     QCOMPARE(opened, 0); // cancelled: nothing opens
-    unregisterMenuWindow(40);
+    unregisterWindow(40);
 
     // Lookup right missing for the list: refused before anything opens.
     m_session->LoginInfo.Permissions[54].Lookup = false;
-    registerMenuWindow(54, [&](TForm_Main &, const MenuWindowRequest &) { ++opened; });
+    registerWindow(54, [&](const WindowRequest &, QWidget *) -> QWidget * { ++opened; return nullptr; });
     Dialogs::clearShown();
     main->openWindowForMenu(54);
     QCOMPARE(opened, 0);
     QCOMPARE(Dialogs::shown().value(0).text, QStringLiteral("Kayıtları görme yetkiniz yok!"));
     QCOMPARE(Dialogs::shown().value(0).title, QStringLiteral("Dikkat!!!"));
-    unregisterMenuWindow(54);
+    unregisterWindow(54);
     main->close();
 }
 
@@ -943,14 +941,14 @@ void TestShell::screenshots()
     });
     main.show();
     QTRY_VERIFY_WITH_TIMEOUT(m_session->LoginInfo.State, 20000);
-    registerMenuWindow(1, [](TForm_Main &m, const MenuWindowRequest &request) {
+    registerWindow(1, [](const WindowRequest &, QWidget *) {
         auto *child = new QWidget;
         child->setWindowTitle(QStringLiteral("Özel Fatura Girişi"));
         child->resize(420, 260);
-        m.addChildWindow(child, request.menuId);
+        return child;
     });
     main.openWindowForMenu(1);
-    unregisterMenuWindow(1);
+    unregisterWindow(1);
     QCoreApplication::processEvents();
     QVERIFY(main.grab().save(QDir(dir).filePath(QStringLiteral("main.png"))));
     main.menuAction(QStringLiteral("M_Tanimlamalar"))->menu()->popup(QPoint(300, 40));

@@ -1,7 +1,10 @@
 #include "Dialogs.h"
 
+#include <QDialog>
 #include <QFileDialog>
+#include <QPointer>
 #include <QQueue>
+#include <QTimer>
 
 namespace {
 
@@ -12,6 +15,7 @@ struct TestState
     QQueue<QString> fileNames;
     QList<Dialogs::Shown> shown;
     QStringList fileCaptions;
+    QQueue<std::function<void(QDialog *)>> modalActions;
 };
 
 TestState &state()
@@ -92,6 +96,32 @@ QStringList Dialogs::fileDialogCaptions() { return state().fileCaptions; }
 
 void Dialogs::clearShown()
 {
-    state().shown.clear();
-    state().fileCaptions.clear();
+    TestState &s = state();
+    s.shown.clear();
+    s.fileCaptions.clear();
+    s.answers.clear();
+    s.fileNames.clear();
+    s.modalActions.clear();
+}
+
+void Dialogs::onNextModal(std::function<void(QDialog *)> action)
+{
+    state().modalActions.enqueue(std::move(action));
+}
+
+int Dialogs::pendingModalActions()
+{
+    return int(state().modalActions.size());
+}
+
+void Dialogs::modalShown(QDialog *dialog)
+{
+    TestState &s = state();
+    if (!s.on || s.modalActions.isEmpty())
+        return;
+    // Posted, so that it runs inside the dialog's own event loop.
+    QTimer::singleShot(0, dialog, [action = s.modalActions.dequeue(), dialog = QPointer<QDialog>(dialog)] {
+        if (dialog)
+            action(dialog);
+    });
 }

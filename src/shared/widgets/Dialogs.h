@@ -3,7 +3,9 @@
 #include <QList>
 #include <QMessageBox>
 #include <QString>
+#include <functional>
 
+class QDialog;
 class QWidget;
 
 // Every message box and file dialog of the client goes through here. In test
@@ -38,7 +40,15 @@ public:
     static void queueFileName(const QString &fileName);          // next file dialog; default cancel
     static QList<Shown> shown();                                 // message boxes, oldest first
     static QStringList fileDialogCaptions();                     // file dialogs asked for
-    static void clearShown();
+    static void clearShown(); // and forgets unused answers, file names and modal actions
+
+    // Modal dialogs (ModalDialog): the next one shown runs this action inside
+    // its own loop, once it is on screen, so a test types into it and presses
+    // its buttons instead of polling for it. Test mode only.
+    static void onNextModal(std::function<void(QDialog *)> action);
+    static int pendingModalActions();
+    // Called by ModalDialog when it is shown.
+    static void modalShown(QDialog *dialog);
 
 private:
     static QMessageBox::StandardButton show(QWidget *parent, QMessageBox::Icon icon, const QString &title,
