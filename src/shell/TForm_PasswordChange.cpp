@@ -51,7 +51,10 @@ TForm_PasswordChange::TForm_PasswordChange(TUserSession *session, int tag, QWidg
     Button_Save->setObjectName(QStringLiteral("Button_Save"));
     Button_Close = new QPushButton(QStringLiteral("Vazgeç"), this);
     Button_Close->setObjectName(QStringLiteral("Button_Close"));
-    setEscapeButton(Button_Close);
+    // Esc cancels an ordinary change; a forced one is left only by pressing
+    // "Vazgeç" itself, since that ends the program.
+    if (tag != ForcedTag)
+        setEscapeButton(Button_Close);
 
     auto *form = new QFormLayout;
     form->addRow(QStringLiteral("Mevcut Şifre:"), Edit_CurrentPassword);

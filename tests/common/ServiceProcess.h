@@ -2,8 +2,8 @@
 
 // Starts velstor-service as a child process on a fresh temporary database with
 // demo data and a free loopback port; stops it when destroyed. The binary comes
-// from QELT_SERVICE_BIN (set by ctest). The service's request log is kept in
-// logPath() so that tests can read it.
+// from QELT_SERVICE_BIN (set by ctest), else from the build that made the
+// test. The service's request log is kept in logPath() so that tests can read it.
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -26,7 +26,11 @@ public:
     // Starts the service and waits for its "listening on" line.
     bool start(QString *error = nullptr, int timeoutMs = 30000)
     {
-        const QString binary = qEnvironmentVariable("QELT_SERVICE_BIN");
+        QString binary = qEnvironmentVariable("QELT_SERVICE_BIN");
+#ifdef QELT_BUILT_SERVICE_BIN
+        if (binary.isEmpty())
+            binary = QStringLiteral(QELT_BUILT_SERVICE_BIN);
+#endif
         if (binary.isEmpty() || !QFile::exists(binary))
             return failWith(error, QStringLiteral("QELT_SERVICE_BIN is not set or missing"));
         if (!m_dir.isValid())
