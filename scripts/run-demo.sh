@@ -2,11 +2,13 @@
 # Starts the local service with demo data on a free loopback port and opens the
 # client pointed at it; the service stops when the client exits.
 #
-#   scripts/run-demo.sh [--persistent] [client options...]
+#   scripts/run-demo.sh [--persistent] [--update-demo] [client options...]
 #
 #   --persistent   keep the demo database in ~/.local/share/qelt-demo
 #                  (default: a fresh database in a temporary folder)
-#   client options are passed on, e.g. --splash-fast
+#   --update-demo  the service offers a newer client: the client downloads a
+#                  demo updater signed with a demo key, checks it and hands over
+#   client options are passed on, e.g. --splash-fast, --screenshot-dir DIR
 #
 # Environment: QELT_BUILD_DIR (default: <repo>/build).
 set -euo pipefail
@@ -15,11 +17,13 @@ ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD="${QELT_BUILD_DIR:-$ROOT/build}"
 
 persistent=0
+update_demo=0
 client_args=()
 for arg in "$@"; do
   case "$arg" in
     --persistent) persistent=1 ;;
-    -h|--help) sed -n '2,12p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    --update-demo) update_demo=1 ;;
+    -h|--help) sed -n '2,13p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) client_args+=("$arg") ;;
   esac
 done
@@ -61,7 +65,24 @@ cleanup() {
 }
 trap cleanup EXIT INT TERM
 
-"$SERVICE" --listen 127.0.0.1:0 --db "$DATA_DIR/velstor.db" --files "$DATA_DIR/files" --demo \
+service_args=()
+if [[ $update_demo -eq 1 ]]; then
+  # A demo key signs a demo updater, the way an operator signs the real one
+  # (see "Self-update" in the README); the client gets the public half.
+  openssl genpkey -algorithm ed25519 -out "$RUN_DIR/updater-key.pem" 2>/dev/null
+  public_key="$(openssl pkey -in "$RUN_DIR/updater-key.pem" -pubout -outform DER | tail -c 32 | base64 -w0)"
+  cat >"$DATA_DIR/files/ClientUpdater.exe" <<UPDATER
+#!/bin/sh
+echo "Demo güncelleyici çalıştı: \$(date '+%H:%M:%S'); el değiştirme dosyası:" > "$RUN_DIR/updater.out"
+cat "\${TEMP:-/tmp}/ClientUpdater_.ini" >> "$RUN_DIR/updater.out"
+UPDATER
+  openssl pkeyutl -sign -rawin -inkey "$RUN_DIR/updater-key.pem" -in "$DATA_DIR/files/ClientUpdater.exe" \
+    | base64 -w0 >"$DATA_DIR/files/ClientUpdater.exe.sig"
+  service_args+=(--client-version 99.0.0.0)
+  client_args+=(--updater-public-key "$public_key")
+fi
+
+"$SERVICE" --listen 127.0.0.1:0 --db "$DATA_DIR/velstor.db" --files "$DATA_DIR/files" --demo "${service_args[@]}" \
   >"$RUN_DIR/service.out" 2>"$RUN_DIR/service.log" &
 service_pid=$!
 
@@ -87,4 +108,9 @@ echo "            GUMRUK / Gumruk#2024, KASA / Kasa#20245, ACENTE / Acente#2024"
 
 status=0
 "$CLIENT" --service-url "$url" "${client_args[@]}" || status=$?
+if [[ $update_demo -eq 1 ]]; then
+  # The updater runs detached; give it a moment, then show what it saw.
+  for _ in $(seq 1 50); do [[ -s "$RUN_DIR/updater.out" ]] && break; sleep 0.1; done
+  if [[ -s "$RUN_DIR/updater.out" ]]; then cat "$RUN_DIR/updater.out"; else echo "The updater did not run." >&2; status=1; fi
+fi
 exit "$status"

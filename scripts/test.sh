@@ -3,7 +3,7 @@
 # every test. Usage: bash scripts/test.sh [build-dir]
 set -euo pipefail
 cd "$(dirname "$0")/.."
-BUILD_DIR="${1:-build-ci}"
+BUILD_DIR="${1:-build}"
 
 bash scripts/install-deps.sh
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQELT_WERROR=ON

@@ -69,7 +69,9 @@ void TSessionCheckThread::run()
                 return;
             }
         }
-        if (!sleepSeconds(answer))
+        // A server that answers 0 (or a tiny interval) must not turn the check
+        // into a busy loop.
+        if (!sleepSeconds(qMax(answer, kMinimumCheckSeconds)))
             return;
     }
 }

@@ -28,6 +28,9 @@ class TSessionCheckThread : public QThread
 {
     Q_OBJECT
 public:
+    // The shortest wait between two checks, whatever the server says.
+    static constexpr int kMinimumCheckSeconds = 1;
+
     TSessionCheckThread(QObject *MainHandle, const QString &Token);
 
     QObject *mainHandle() const { return m_mainHandle; }

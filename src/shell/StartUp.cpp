@@ -2,6 +2,7 @@
 
 #include "AppSettings.h"
 #include "BusyWindow.h"
+#include "Keyboard.h"
 #include "widgets/Dialogs.h"
 #include "ProgramExit.h"
 #include "ProtocolConfig.h"
@@ -20,7 +21,14 @@
 #include <QTextStream>
 #include <QTimer>
 
+#include <QScopeGuard>
+#include <QSocketNotifier>
+#include <QTcpSocket>
+#include <QUrl>
+
+#include <csignal>
 #include <memory>
+#include <sys/socket.h>
 #include <unistd.h>
 
 namespace StartUp {
@@ -86,6 +94,57 @@ private:
     bool m_first = true;
 };
 
+// SIGTERM and SIGINT end the program the way closing it does: the event loop
+// ends and the session is logged out on the server. The handler only writes a
+// byte; the rest happens on the GUI thread.
+class TerminationSignals
+{
+public:
+    TerminationSignals()
+    {
+        if (::socketpair(AF_UNIX, SOCK_STREAM, 0, s_fds) != 0)
+            return;
+        m_notifier = std::make_unique<QSocketNotifier>(s_fds[1], QSocketNotifier::Read);
+        QObject::connect(m_notifier.get(), &QSocketNotifier::activated, m_notifier.get(), [] {
+            char byte = 0;
+            if (::read(s_fds[1], &byte, 1) == 1)
+                requestProgramEnd(0);
+        });
+        struct sigaction action = {};
+        action.sa_handler = &TerminationSignals::onSignal;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESTART;
+        ::sigaction(SIGTERM, &action, &m_oldTerm);
+        ::sigaction(SIGINT, &action, &m_oldInt);
+        m_installed = true;
+    }
+    ~TerminationSignals()
+    {
+        if (!m_installed)
+            return;
+        ::sigaction(SIGTERM, &m_oldTerm, nullptr);
+        ::sigaction(SIGINT, &m_oldInt, nullptr);
+        m_notifier.reset();
+        ::close(s_fds[0]);
+        ::close(s_fds[1]);
+    }
+    TerminationSignals(const TerminationSignals &) = delete;
+    TerminationSignals &operator=(const TerminationSignals &) = delete;
+
+private:
+    static void onSignal(int)
+    {
+        const char byte = 1;
+        [[maybe_unused]] const ssize_t written = ::write(s_fds[0], &byte, 1);
+    }
+
+    static inline int s_fds[2] = {-1, -1};
+    std::unique_ptr<QSocketNotifier> m_notifier;
+    struct sigaction m_oldTerm = {};
+    struct sigaction m_oldInt = {};
+    bool m_installed = false;
+};
+
 } // namespace
 
 void setReachabilityOverride(std::optional<QNetworkInformation::Reachability> reachability)
@@ -93,14 +152,26 @@ void setReachabilityOverride(std::optional<QNetworkInformation::Reachability> re
     reachabilityOverride() = reachability;
 }
 
+static bool serviceAnswers(int timeoutMs)
+{
+    const QUrl url(protocolConfig().serviceUrl);
+    QTcpSocket socket;
+    socket.connectToHost(url.host(), quint16(url.port(url.scheme() == QLatin1String("https") ? 443 : 80)));
+    return socket.waitForConnected(timeoutMs);
+}
+
 bool internetConnectionDetected()
 {
+    QNetworkInformation::Reachability reachability = QNetworkInformation::Reachability::Unknown;
     if (reachabilityOverride())
-        return *reachabilityOverride() != QNetworkInformation::Reachability::Disconnected;
-    if (!QNetworkInformation::instance() && !QNetworkInformation::loadDefaultBackend())
-        return true; // nothing can tell: assume connected
-    const QNetworkInformation *info = QNetworkInformation::instance();
-    return !info || info->reachability() != QNetworkInformation::Reachability::Disconnected;
+        reachability = *reachabilityOverride();
+    else if (QNetworkInformation::instance() || QNetworkInformation::loadDefaultBackend())
+        reachability = QNetworkInformation::instance()->reachability();
+    if (reachability != QNetworkInformation::Reachability::Unknown)
+        return reachability != QNetworkInformation::Reachability::Disconnected;
+    // The platform cannot tell (on Linux often no backend at all): ask the
+    // service itself whether it can be reached.
+    return serviceAnswers(kStartUpTimeoutMs);
 }
 
 bool configureProtocol(QString *error)
@@ -148,6 +219,8 @@ qint64 residentKiB()
 
 int run(QApplication &app, const Hooks &hooks)
 {
+    RememberKeyboardState();
+    const auto restoreKeyboard = qScopeGuard([] { RestoreKeyboardState(); });
     if (!internetConnectionDetected()) {
         Dialogs::error(nullptr, QStringLiteral("Hata!!!"),
                        QStringLiteral("Internet bağlantısı algılanamadı, Qelt Enterprise Studio kapanacak!"));
@@ -192,6 +265,7 @@ int run(QApplication &app, const Hooks &hooks)
     // starting at the screen's size keeps the frame filling the screen there too.
     main.setGeometry(main.screen()->availableGeometry());
     main.showMaximized();
+    const TerminationSignals signalsEndProgram;
     const int exitCode = programEndRequested() ? 0 : app.exec();
     // Ending from the forced password change (or any other way than closing
     // the main window) must not leave the session open on the server, nor a

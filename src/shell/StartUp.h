@@ -15,8 +15,12 @@ class TForm_Splash;
 // then the long-lived objects and the event loop.
 namespace StartUp {
 
-// What the system reports about the network; an unknown state counts as
-// connected (no backend, or a backend that cannot tell).
+// Time allowed to each call made before the main window exists (the service
+// check, the update check), so a hung service cannot freeze the splash.
+constexpr int kStartUpTimeoutMs = 5000;
+
+// What the system reports about the network; when it cannot tell (no
+// backend, or an unknown state), whether the service accepts a connection.
 bool internetConnectionDetected();
 // Tests replace what the system reports; std::nullopt restores it.
 void setReachabilityOverride(std::optional<QNetworkInformation::Reachability> reachability);

@@ -49,7 +49,7 @@ const MenuItemDef kMenu[] = {
     {1, "M_ChangeUser", "&Kullanıcı Değiştir"},
     {1, "M_ChangePassword", "Şifre &Değiştir"},
     {1, nullptr, "-"},
-    {1, "M_Close", "Çı&kış"},
+    {1, "M_Close", "&Çıkış"}, // not Çı&kış: K is "Kullanıcı Değiştir"'s
 
     {0, "M_OzelFatura", "Özel Fatura"},
     {1, "M_OzelFaturaGirisi", "Fatura Girişi"},
@@ -368,7 +368,7 @@ void TForm_Main::showEvent(QShowEvent *event)
     QTimer::singleShot(0, this, [this] {
         DoLogin();
         if (!programEndRequested())
-            SetCapsLock(true);
+            SetDataCapitals(true);
     });
 }
 
@@ -383,23 +383,41 @@ void TForm_Main::DoLogin()
         m_session->Logout();
 
     for (;;) {
-        m_passwordForm->clearEdits();
-        m_passwordForm->exec();
-        if (m_passwordForm->isOk || m_passwordForm->Cancel)
+        if (!runLoginDialog()) {
+            requestProgramEnd();
+            return;
+        }
+        if (!m_session->LoginInfo.UserMustChangePassword || runForcedPasswordChange())
             break;
-    }
-    if (m_passwordForm->Cancel) {
-        requestProgramEnd();
-        return;
-    }
-    if (m_session->LoginInfo.UserMustChangePassword) {
-        TForm_PasswordChange change(m_session, TForm_PasswordChange::ForcedTag, this);
-        change.exec();
         if (programEndRequested())
             return;
+        // The session ended while the password was being changed: the user
+        // logs in again rather than being stuck in a dialog that cannot work.
+        m_session->Logout();
     }
     if (m_session->LoginInfo.State)
         showLoginState();
+}
+
+bool TForm_Main::runLoginDialog()
+{
+    for (;;) {
+        m_passwordForm->clearEdits();
+        m_passwordForm->exec();
+        if (m_passwordForm->isOk)
+            return true;
+        if (m_passwordForm->Cancel)
+            return false;
+    }
+}
+
+bool TForm_Main::runForcedPasswordChange()
+{
+    TForm_PasswordChange change(m_session, TForm_PasswordChange::ForcedTag, this);
+    m_forcedChange = &change;
+    const auto forget = qScopeGuard([this] { m_forcedChange = nullptr; });
+    change.exec();
+    return change.changed();
 }
 
 void TForm_Main::showLoginState()
@@ -460,6 +478,10 @@ bool TForm_Main::event(QEvent *event)
 {
     if (event->type() == SessionExpiredEvent::Type) {
         const QString token = static_cast<SessionExpiredEvent *>(event)->token();
+        if (m_forcedChange && token == m_session->token()) {
+            m_forcedChange->finish(QDialog::Rejected); // DoLogin asks for the login again
+            return true;
+        }
         if (!expiryApplies(token))
             return true;
         if (http::activeCalls() > 0) {
@@ -529,6 +551,15 @@ void TForm_Main::openWindowForMenu(int menuId)
         return;
     case MenuId::CustomerAccounts: // "Cari Hesaplar" has no window
         return;
+    default:
+        break;
+    }
+    if (!hasWindow(menuId)) {
+        Dialogs::information(this, QStringLiteral("Bilgi"),
+                             QStringLiteral("Bu menü öğesinin penceresi bu sürümde henüz yok."));
+        return;
+    }
+    switch (menuId) {
     case MenuId::VatoffInvoiceList:
     case MenuId::SafeStatus:
         if (!checkLookupRight(menuId))
@@ -596,7 +627,15 @@ void TForm_Main::openAbout()
 
 void TForm_Main::openHomepage()
 {
-    const QUrl url = QUrl::fromUserInput(appSettings().webSiteUrl());
-    if (url.isValid() && (url.scheme() == QLatin1String("https") || url.scheme() == QLatin1String("http")))
-        QDesktopServices::openUrl(url);
+    const QString address = appSettings().webSiteUrl();
+    const QUrl url = QUrl::fromUserInput(address);
+    const bool web = url.isValid() && (url.scheme() == QLatin1String("https") || url.scheme() == QLatin1String("http"));
+    if (!web) {
+        Dialogs::warning(this, QStringLiteral("Dikkat!!!"), QStringLiteral("Web sayfası adresi geçersiz: ") + address);
+        return;
+    }
+    if (!QDesktopServices::openUrl(url))
+        Dialogs::warning(this, QStringLiteral("Dikkat!!!"),
+                         QStringLiteral("Web sayfası açılamadı; bu bilgisayarda bir web tarayıcısı bulunamadı.\n")
+                             + url.toString());
 }

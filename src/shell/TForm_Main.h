@@ -12,6 +12,7 @@ class QMdiSubWindow;
 class QMenu;
 class QWidget;
 class TForm_Password;
+class TForm_PasswordChange;
 class TUserSession;
 
 // The MDI frame: menu, header band and status bar. Runs the login when it is
@@ -67,6 +68,8 @@ private:
     void openWindow(const WindowRequest &request);
     bool chooseCompany(bool withShop, WindowRequest *request);
     bool checkLookupRight(int menuId);
+    bool runLoginDialog();          // false when the user gave up
+    bool runForcedPasswordChange(); // false when the password was not changed
     bool expiryApplies(const QString &token) const;
     void openChangePassword();
     void openAbout();
@@ -74,6 +77,7 @@ private:
 
     TUserSession *m_session;
     TForm_Password *m_passwordForm = nullptr;
+    TForm_PasswordChange *m_forcedChange = nullptr; // open during the login sequence
     QMdiArea *m_mdiArea = nullptr;
     QWidget *Panel3 = nullptr;
     QLabel *LProgramName = nullptr;

@@ -5,6 +5,7 @@
 #include "ShellPictures.h"
 #include "TUserSession.h"
 #include "widgets/Dialogs.h"
+#include "widgets/PasswordEdit.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -28,9 +29,10 @@ TForm_Password::TForm_Password(TUserSession *session, QWidget *parent)
 
     EditLoginUser = new QLineEdit(this);
     EditLoginUser->setObjectName(QStringLiteral("EditLoginUser"));
-    EditPassword = new QLineEdit(this);
+    EditPassword = new PasswordEdit(this);
     EditPassword->setObjectName(QStringLiteral("EditPassword"));
-    EditPassword->setEchoMode(QLineEdit::Password);
+    auto *capsWarning = PasswordEdit::makeCapsLockWarning(this);
+    EditPassword->setCapsLockWarning(capsWarning);
 
     Button_Save = new QPushButton(QStringLiteral("Tamam"), this);
     Button_Save->setObjectName(QStringLiteral("Button_Save"));
@@ -40,6 +42,7 @@ TForm_Password::TForm_Password(TUserSession *session, QWidget *parent)
     auto *form = new QFormLayout;
     form->addRow(QStringLiteral("Kullanıcı Adı:"), EditLoginUser);
     form->addRow(QStringLiteral("Şifre:"), EditPassword);
+    form->addRow(QString(), capsWarning);
     auto *top = new QHBoxLayout;
     top->addWidget(picture, 0, Qt::AlignTop);
     top->addLayout(form, 1);
@@ -92,6 +95,9 @@ void TForm_Password::onSave()
         return;
     }
     Dialogs::error(this, QStringLiteral("!!!"), m_session->LoginInfo.StateMessage);
+    // The wrong password goes, so that typing again does not add to it.
+    EditPassword->clear();
+    EditPassword->setFocus();
     if (++TryCount > 10)
         onClose();
 }

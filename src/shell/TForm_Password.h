@@ -2,6 +2,7 @@
 
 #include "ModalDialog.h"
 
+class PasswordEdit;
 class QLineEdit;
 class QPushButton;
 class TUserSession;
@@ -22,7 +23,7 @@ public:
     bool Cancel = false;
 
     QLineEdit *EditLoginUser = nullptr;
-    QLineEdit *EditPassword = nullptr;
+    PasswordEdit *EditPassword = nullptr;
     QPushButton *Button_Save = nullptr;
     QPushButton *Button_Close = nullptr;
 

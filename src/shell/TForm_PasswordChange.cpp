@@ -8,8 +8,10 @@
 #include "TextChecks.h"
 #include "VelstorCodes.h"
 #include "widgets/Dialogs.h"
+#include "widgets/PasswordEdit.h"
 
 #include <QFormLayout>
+#include <QLabel>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
@@ -37,10 +39,11 @@ TForm_PasswordChange::TForm_PasswordChange(TUserSession *session, int tag, QWidg
     setWindowTitle(QStringLiteral("Şifre Değiştir"));
     setFixedSize(346, 167);
 
-    const auto masked = [this](const char *name) {
-        auto *edit = new QLineEdit(this);
+    auto *capsWarning = PasswordEdit::makeCapsLockWarning(this);
+    const auto masked = [this, capsWarning](const char *name) {
+        auto *edit = new PasswordEdit(this);
         edit->setObjectName(QString::fromLatin1(name));
-        edit->setEchoMode(QLineEdit::Password);
+        edit->setCapsLockWarning(capsWarning);
         return edit;
     };
     Edit_CurrentPassword = masked("Edit_CurrentPassword");
@@ -60,6 +63,7 @@ TForm_PasswordChange::TForm_PasswordChange(TUserSession *session, int tag, QWidg
     form->addRow(QStringLiteral("Mevcut Şifre:"), Edit_CurrentPassword);
     form->addRow(QStringLiteral("Yeni Şifre:"), Edit_NewPassword);
     form->addRow(QStringLiteral("Yeni Şifre (Tekrar) :"), Edit_NewPasswordAgain);
+    form->addRow(QString(), capsWarning);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addStretch();

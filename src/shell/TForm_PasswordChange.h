@@ -2,7 +2,7 @@
 
 #include "ModalDialog.h"
 
-class QLineEdit;
+class PasswordEdit;
 class QPushButton;
 class TUserSession;
 
@@ -20,9 +20,9 @@ public:
     int tag() const { return m_tag; }
     bool changed() const { return m_changed; }
 
-    QLineEdit *Edit_CurrentPassword = nullptr;
-    QLineEdit *Edit_NewPassword = nullptr;
-    QLineEdit *Edit_NewPasswordAgain = nullptr;
+    PasswordEdit *Edit_CurrentPassword = nullptr;
+    PasswordEdit *Edit_NewPassword = nullptr;
+    PasswordEdit *Edit_NewPasswordAgain = nullptr;
     QPushButton *Button_Save = nullptr;
     QPushButton *Button_Close = nullptr;
 

@@ -5,6 +5,7 @@
 #include "IVelstor.h"
 #include "ProtocolConfig.h"
 #include "ShellPictures.h"
+#include "StartUp.h"
 #include "UpdateSignature.h"
 #include "VersionResource.h"
 
@@ -19,6 +20,7 @@
 #include <QPainter>
 #include <QProcess>
 #include <QSaveFile>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QTimer>
 
@@ -142,6 +144,10 @@ void TForm_Splash::playAnimation(bool fast)
 
 bool TForm_Splash::CheckUpdate()
 {
+    // A hung service must not hold the splash for the full transfer time-out.
+    const int usualTimeout = protocolConfig().timeoutMs;
+    protocolConfig().timeoutMs = qMin(usualTimeout, StartUp::kStartUpTimeoutMs);
+    const auto restore = qScopeGuard([usualTimeout] { protocolConfig().timeoutMs = usualTimeout; });
     try {
         const QString version = ReadVersionString(QStringLiteral("FileVersion"));
         return GetVelstorService()->checkForUpdate(version);

@@ -6,9 +6,15 @@
 #include "Rounding.h"
 #include "SharedError.h"
 #include "TextChecks.h"
+#include "SoapCodec.h"
+#include "TSessionCheckThread.h"
+#include "VelstorOperations.h"
 #include "WhereLists.h"
 
+#include "../protocol/HttpTestServer.h"
+
 #include <QCoreApplication>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <pugixml.hpp>
@@ -418,6 +424,29 @@ private slots:
         QCOMPARE(a.size(), 32);
         QVERIFY(QRegularExpression(QStringLiteral("^[0-9A-F]{32}$")).match(a).hasMatch());
         QVERIFY(a != b);
+    }
+
+    void sessionCheckKeepsAMinimumInterval()
+    {
+        // A server answering 0 seconds: the thread must still wait between checks.
+        HttpTestServer server;
+        const QByteArray answer = soap::encodeResponse(*findOperation(u"CheckSession"), 0);
+        for (int i = 0; i < 50; ++i)
+            server.enqueue(200, answer, "text/xml");
+        const QString savedUrl = protocolConfig().serviceUrl;
+        protocolConfig().serviceUrl = server.baseUrl();
+        const auto restore = qScopeGuard([&] { protocolConfig().serviceUrl = savedUrl; });
+
+        QObject mainWindow;
+        auto *thread = new TSessionCheckThread(&mainWindow, QStringLiteral("TOKEN"));
+        QPointer<TSessionCheckThread> watch = thread;
+        thread->start();
+        QTRY_VERIFY(thread->checks() >= 1);
+        QTest::qWait(1500);
+        const int checks = thread->checks();
+        thread->stop();
+        QTRY_VERIFY(watch.isNull()); // it deletes itself once stopped
+        QVERIFY2(checks >= 1 && checks <= 3, qPrintable(QString::number(checks)));
     }
 };
 

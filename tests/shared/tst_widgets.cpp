@@ -7,6 +7,7 @@
 #include "FdbsTable.h"
 #include "Keyboard.h"
 #include "platform/KeyboardState.h"
+#include "widgets/PasswordEdit.h"
 #include "widgets/RecordComboBox.h"
 #include "Base64Image.h"
 #include "StyleLookupButton.h"
@@ -14,9 +15,11 @@
 #include "VelstorError.h"
 #include "VelstorRecords.h"
 
+#include <QLabel>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
@@ -351,6 +354,48 @@ private slots:
         SetCapsLock(true);
         QTRY_COMPARE(KeyboardState::capsLock(), std::optional<bool>(true));
         SetCapsLock(false);
+        QTRY_COMPARE(KeyboardState::capsLock(), std::optional<bool>(false));
+    }
+
+    void passwordEditKeepsCapsLockOff()
+    {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            QSKIP("Caps Lock is switched only on X11");
+        const auto restore = qScopeGuard([] {
+            SetDataCapitals(false);
+            SetCapsLock(false);
+        });
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *data = new UpperCaseEdit(&window);
+        auto *password = new PasswordEdit(&window);
+        auto *warning = PasswordEdit::makeCapsLockWarning(&window);
+        password->setCapsLockWarning(warning);
+        for (QWidget *w : std::initializer_list<QWidget *>{data, password, warning})
+            layout->addWidget(w);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.activateWindow();
+        SetDataCapitals(true); // as after login
+        data->setFocus();
+        QTRY_COMPARE(KeyboardState::capsLock(), std::optional<bool>(true));
+
+        password->setFocus();
+        QTRY_COMPARE(KeyboardState::capsLock(), std::optional<bool>(false));
+        QTest::keyClicks(password, QStringLiteral("Admin#2024"));
+        QCOMPARE(password->text(), QStringLiteral("Admin#2024"));
+        QVERIFY(warning->isHidden());
+
+        data->setFocus(); // back to data: capitals again
+        QTRY_COMPARE(KeyboardState::capsLock(), std::optional<bool>(true));
+
+        // The state found at start comes back when the program ends.
+        SetDataCapitals(false);
+        SetCapsLock(false);
+        RememberKeyboardState();
+        SetDataCapitals(true);
+        QTRY_COMPARE(KeyboardState::capsLock(), std::optional<bool>(true));
+        RestoreKeyboardState();
         QTRY_COMPARE(KeyboardState::capsLock(), std::optional<bool>(false));
     }
 };

@@ -14,6 +14,7 @@
 #include "StartUp.h"
 #include "TForm_Main.h"
 #include "TForm_Password.h"
+#include "widgets/PasswordEdit.h"
 #include "TUserSession.h"
 #include "WindowRegistry.h"
 #include "widgets/Dialogs.h"

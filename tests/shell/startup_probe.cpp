@@ -11,6 +11,7 @@
 #include "StartUp.h"
 #include "TForm_Main.h"
 #include "TForm_Password.h"
+#include "widgets/PasswordEdit.h"
 
 #include <QLineEdit>
 #include <QPushButton>

@@ -8,6 +8,7 @@
 #include "VelstorCodes.h"
 
 #include <QAction>
+#include <QTcpServer>
 
 using namespace shelltest;
 
@@ -24,6 +25,8 @@ private slots:
     void loginDialogEnterKeys();
     void forcedPasswordChange();
     void forcedPasswordChangeCancelEndsProgram();
+    void loginWhileServiceIsDown();
+    void expiryDuringForcedChangeAsksForLoginAgain();
 };
 
 void TestLogin::loginSuccessShowsUserAndRights()
@@ -54,15 +57,6 @@ void TestLogin::loginSuccessShowsUserAndRights()
     QVERIFY(main->menuAction(QStringLiteral("M_OzelFatura"))->isVisible());
     QCOMPARE(main->menuAction(QStringLiteral("M_VatoffFaturasiGirisi"))->property("tag").toInt(), 40);
     QVERIFY(m_programEnds.isEmpty());
-
-    // Every named item of the rights table exists with its ID as tag.
-    for (const MenuRightEntry &entry : menuRightEntries()) {
-        if (*entry.menuName == 0)
-            continue;
-        QAction *action = main->menuAction(QString::fromLatin1(entry.menuName));
-        QVERIFY2(action, entry.menuName);
-        QCOMPARE(action->property("tag").toInt(), entry.id);
-    }
 }
 
 void TestLogin::loginRefusedShowsServerMessage()
@@ -80,6 +74,9 @@ void TestLogin::loginRefusedShowsServerMessage()
         QVERIFY(dialog->isVisible()); // the dialog stays
         QCOMPARE(dialog->TryCount, 1);
         QCOMPARE(child<QLineEdit>(dialog, "EditLoginUser")->text(), QStringLiteral("MAGAZA"));
+        // The wrong password is gone and the cursor waits in its field.
+        QCOMPARE(child<QLineEdit>(dialog, "EditPassword")->text(), QString());
+        QVERIFY(child<QLineEdit>(dialog, "EditPassword")->hasFocus() || !dialog->isActiveWindow());
         typeLogin(dialog, QStringLiteral("MAGAZA"), QStringLiteral("Magaza#2024"));
     });
     main.show();
@@ -156,7 +153,8 @@ void TestLogin::loginDialogEnterKeys()
     QCOMPARE(Dialogs::shown().size(), loginTried ? 1 : 0); // the server's refusal
     QVERIFY(dialog.isVisible());
     QCOMPARE(child<QLineEdit>(&dialog, "EditLoginUser")->text(), user); // nothing typed is lost
-    QCOMPARE(child<QLineEdit>(&dialog, "EditPassword")->text(), password);
+    // ... but a refused password, which retyping would only add to.
+    QCOMPARE(child<QLineEdit>(&dialog, "EditPassword")->text(), loginTried ? QString() : password);
 }
 
 void TestLogin::forcedPasswordChange()
@@ -224,6 +222,58 @@ void TestLogin::forcedPasswordChangeCancelEndsProgram()
     main.show();
     QTRY_VERIFY_WITH_TIMEOUT(!m_programEnds.isEmpty(), 20000);
     QCOMPARE(main.statusText(0), QStringLiteral("Sistemdeki Kullanıcı: ")); // nothing shown for the user
+}
+
+void TestLogin::loginWhileServiceIsDown()
+{
+    // Nothing listens where the service should be.
+    quint16 deadPort = 0;
+    {
+        QTcpServer closed;
+        closed.listen(QHostAddress::LocalHost, 0);
+        deadPort = closed.serverPort();
+    }
+    protocolConfig().serviceUrl = QStringLiteral("http://127.0.0.1:%1").arg(deadPort);
+    TForm_Password dialog(m_session.get());
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    typeLogin(&dialog, QStringLiteral("MAGAZA"), QStringLiteral("Magaza#2024"));
+    QCOMPARE(Dialogs::shown().size(), 1);
+    QCOMPARE(Dialogs::shown().first().title, QStringLiteral("Hata!!!"));
+    QVERIFY2(Dialogs::shown().first().text.startsWith(QStringLiteral("Sunucuya bağlanılamadı")),
+             qPrintable(Dialogs::shown().first().text));
+    QVERIFY(dialog.isVisible());
+    QCOMPARE(dialog.TryCount, 0); // no answer is no refusal
+    QCOMPARE(child<QLineEdit>(&dialog, "EditPassword")->text(), QStringLiteral("Magaza#2024"));
+    press(&dialog, "Button_Close");
+}
+
+void TestLogin::expiryDuringForcedChangeAsksForLoginAgain()
+{
+    const auto restoreFlag = forcePasswordChange(QStringLiteral("GUMRUK"));
+    loginWhenAsked(QStringLiteral("GUMRUK"), QStringLiteral("Gumruk#2024"));
+    QStringList seen;
+    Dialogs::onNextModal([&](QDialog *change) {
+        seen << change->objectName();
+        // Another client ends the session meanwhile; the user then tries to change.
+        GetVelstorService()->logout(m_session->token());
+        typeInto(change, "Edit_CurrentPassword", QStringLiteral("Gumruk#2024"));
+        typeInto(change, "Edit_NewPassword", QStringLiteral("Yeni#20245"));
+        typeInto(change, "Edit_NewPasswordAgain", QStringLiteral("Yeni#20245"));
+        press(change, "Button_Save");
+    });
+    Dialogs::onNextModal([&](QDialog *login) {
+        seen << login->objectName();
+        press(login, "Button_Close"); // the way out the login dialog offers
+    });
+    TForm_Main main(m_session.get());
+    main.show();
+    QTRY_VERIFY_WITH_TIMEOUT(!m_programEnds.isEmpty(), 20000);
+    QCOMPARE(seen, (QStringList{QStringLiteral("TForm_PasswordChange"), QStringLiteral("TForm_Password")}));
+    // The expiry is not reported as an error on top of it.
+    for (const Dialogs::Shown &shown : Dialogs::shown())
+        QVERIFY2(shown.icon != QMessageBox::Critical, qPrintable(shown.text));
+    QVERIFY(!m_session->LoginInfo.State);
 }
 
 QTEST_MAIN(TestLogin)

@@ -14,6 +14,8 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QMenuBar>
+#include <QSet>
 #include <QPointer>
 #include <QTimer>
 
@@ -46,6 +48,9 @@ private slots:
     void companyChoiceComesFirst_data();
     void companyChoiceComesFirst();
     void companyChoiceNeedsCompanyAndShop();
+    void menuCaptionsFollowTheUser_data();
+    void menuCaptionsFollowTheUser();
+    void missingWindowIsSaid();
     void screenshots();
 };
 
@@ -190,7 +195,6 @@ void TestMainWindow::closingMainWindowLogsOut()
     QVERIFY(main);
     const QString token = m_session->LoginInfo.Token;
     QVERIFY(GetVelstorService()->CheckSession(token) >= 0);
-    main->openWindowForMenu(-1); // nothing registered: nothing happens
     QVERIFY(main->close());
     QCOMPARE(GetVelstorService()->CheckSession(token), -1);
     QVERIFY(!m_session->LoginInfo.State);
@@ -357,6 +361,75 @@ void TestMainWindow::screenshots()
     QVERIFY(main.menuAction(QStringLiteral("M_Tanimlamalar"))->menu()->grab().save(
         QDir(dir).filePath(QStringLiteral("menu.png"))));
     main.close();
+}
+
+void TestMainWindow::menuCaptionsFollowTheUser_data()
+{
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QStringList>("menuBar");
+    QTest::addColumn<QStringList>("program");
+    const QStringList programItems{QStringLiteral("&Kullanıcı Değiştir"), QStringLiteral("Şifre &Değiştir"),
+                                   QStringLiteral("&Çıkış")};
+    QTest::newRow("system administrator")
+        << QStringLiteral("ADMIN") << QStringLiteral("Admin#2024")
+        << QStringList{QStringLiteral("&Uygulama"), QStringLiteral("Özel Fatura"), QStringLiteral("Vatoff Faturası"),
+                       QStringLiteral("Taxfree Faturası"), QStringLiteral("Tanımlamalar"), QStringLiteral("&Pencere"),
+                       QStringLiteral("&Yardım")}
+        << programItems;
+    QTest::newRow("shop user") << QStringLiteral("MAGAZA") << QStringLiteral("Magaza#2024")
+                               << QStringList{QStringLiteral("&Uygulama"), QStringLiteral("Vatoff Faturası"),
+                                              QStringLiteral("Tanımlamalar"), QStringLiteral("&Pencere"),
+                                              QStringLiteral("&Yardım")}
+                               << programItems;
+}
+
+void TestMainWindow::menuCaptionsFollowTheUser()
+{
+    QFETCH(QString, user);
+    QFETCH(QString, password);
+    QFETCH(QStringList, menuBar);
+    QFETCH(QStringList, program);
+    auto main = loggedInMain(user, password);
+    QVERIFY(main);
+    const auto visibleCaptions = [](const QList<QAction *> &actions) {
+        QStringList captions;
+        for (QAction *action : actions) {
+            if (action->isVisible() && !action->isSeparator())
+                captions << action->text();
+        }
+        return captions;
+    };
+    QCOMPARE(visibleCaptions(main->menuBar()->actions()), menuBar);
+    QCOMPARE(visibleCaptions(main->menuAction(QStringLiteral("M_Program"))->menu()->actions()), program);
+    // Each mnemonic of the program menu is used once.
+    QSet<QChar> mnemonics;
+    for (const QString &caption : program) {
+        const QChar key = caption.at(caption.indexOf(QLatin1Char('&')) + 1).toLower();
+        QVERIFY2(!mnemonics.contains(key), qPrintable(caption));
+        mnemonics.insert(key);
+    }
+    main->close();
+}
+
+void TestMainWindow::missingWindowIsSaid()
+{
+    auto main = loggedInMain(QStringLiteral("ADMIN"), QStringLiteral("Admin#2024"));
+    QVERIFY(main);
+    unregisterWindow(40);
+    // Said before any company choice: the choice would take this action.
+    bool choiceShown = false;
+    Dialogs::onNextModal([&](QDialog *choice) {
+        choiceShown = true;
+        press(choice, "Button_Cancel");
+    });
+    main->menuAction(QStringLiteral("M_VatoffFaturasiGirisi"))->trigger();
+    QVERIFY(!choiceShown);
+    QCOMPARE(Dialogs::shown().size(), 1);
+    QCOMPARE(Dialogs::shown().first().title, QStringLiteral("Bilgi"));
+    QCOMPARE(Dialogs::shown().first().text, QStringLiteral("Bu menü öğesinin penceresi bu sürümde henüz yok."));
+    QVERIFY(main->mdiArea()->subWindowList().isEmpty());
+    main->close();
 }
 
 QTEST_MAIN(TestMainWindow)

@@ -9,12 +9,24 @@
 #include <QProgressBar>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QElapsedTimer>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+#include <csignal>
 
 #include <openssl/evp.h>
 
 using namespace shelltest;
 
 namespace {
+
+QString deadServiceUrl()
+{
+    QTcpServer closed;
+    closed.listen(QHostAddress::LocalHost, 0);
+    return QStringLiteral("http://127.0.0.1:%1").arg(closed.serverPort());
+}
 
 struct Keys
 {
@@ -59,7 +71,10 @@ private slots:
     void settingsPrecedence_data();
     void settingsPrecedence();
     void secretsNeverFromTheFile();
+    void offlineStartEndsBeforeAnyWindow_data();
     void offlineStartEndsBeforeAnyWindow();
+    void hungServiceDoesNotHoldTheSplash();
+    void terminationSignalLogsOut();
     void updateCheck();
     void updateHandOff_data();
     void updateHandOff();
@@ -154,9 +169,30 @@ void TestStartUp::secretsNeverFromTheFile()
     QVERIFY(settings.secret(AppSettings::DbPasswordSecret) != QStringLiteral("from-file"));
 }
 
+void TestStartUp::offlineStartEndsBeforeAnyWindow_data()
+{
+    QTest::addColumn<int>("reachability");
+    QTest::addColumn<bool>("serviceListens");
+    QTest::addColumn<bool>("connected");
+    using R = QNetworkInformation::Reachability;
+    QTest::newRow("system says offline") << int(R::Disconnected) << true << false;
+    QTest::newRow("system says online") << int(R::Online) << false << true;
+    // Linux often has no backend: then the service itself is asked.
+    QTest::newRow("unknown, service answers") << int(R::Unknown) << true << true;
+    QTest::newRow("unknown, service down") << int(R::Unknown) << false << false;
+}
+
 void TestStartUp::offlineStartEndsBeforeAnyWindow()
 {
-    StartUp::setReachabilityOverride(QNetworkInformation::Reachability::Disconnected);
+    QFETCH(int, reachability);
+    QFETCH(bool, serviceListens);
+    QFETCH(bool, connected);
+    StartUp::setReachabilityOverride(QNetworkInformation::Reachability(reachability));
+    if (!serviceListens)
+        protocolConfig().serviceUrl = deadServiceUrl();
+    QCOMPARE(StartUp::internetConnectionDetected(), connected);
+    if (connected)
+        return;
     bool splashSeen = false;
     StartUp::Hooks hooks;
     hooks.splashShown = [&](TForm_Splash *) { splashSeen = true; };
@@ -164,9 +200,6 @@ void TestStartUp::offlineStartEndsBeforeAnyWindow()
     QVERIFY(!splashSeen);
     QCOMPARE(shownWithText(QStringLiteral("Internet bağlantısı algılanamadı, Qelt Enterprise Studio kapanacak!")).size(),
              1);
-    QVERIFY(StartUp::internetConnectionDetected() == false);
-    StartUp::setReachabilityOverride(QNetworkInformation::Reachability::Unknown);
-    QVERIFY(StartUp::internetConnectionDetected()); // unknown counts as connected
 }
 
 void TestStartUp::updateCheck()
@@ -182,6 +215,49 @@ void TestStartUp::updateCheck()
     newer.stop();
     QVERIFY(!splash.CheckUpdate()); // unreachable: no update, silently
     QVERIFY(Dialogs::shown().isEmpty());
+}
+
+void TestStartUp::hungServiceDoesNotHoldTheSplash()
+{
+    // Accepts connections and never answers.
+    QTcpServer silent;
+    QVERIFY(silent.listen(QHostAddress::LocalHost, 0));
+    QList<QTcpSocket *> held;
+    connect(&silent, &QTcpServer::newConnection, &silent, [&] { held << silent.nextPendingConnection(); });
+    protocolConfig().serviceUrl = QStringLiteral("http://127.0.0.1:%1").arg(silent.serverPort());
+    const int usualTimeout = protocolConfig().timeoutMs;
+    TForm_Splash splash;
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(!splash.CheckUpdate()); // no answer: start normally
+    // Bounded by the start-up time-out, not the 120 s of a transfer.
+    QVERIFY2(clock.elapsed() < 60000, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY(!held.isEmpty());
+    QCOMPARE(protocolConfig().timeoutMs, usualTimeout);
+}
+
+void TestStartUp::terminationSignalLogsOut()
+{
+    QTemporaryDir temp;
+    appSettings().load({QStringLiteral("qelt-studio"), QStringLiteral("--settings"),
+                        temp.filePath(QStringLiteral("none.ini")), QStringLiteral("--service-url"),
+                        m_service.baseUrl(), QStringLiteral("--splash-fast")});
+    StartUp::setReachabilityOverride(QNetworkInformation::Reachability::Online);
+    setProgramEndHandler([](int code) { QCoreApplication::exit(code); });
+    const auto restore = qScopeGuard([this] {
+        setProgramEndHandler([this](int code) { m_programEnds.append(code); });
+        loadDefaultSettings();
+    });
+    loginWhenAsked(QStringLiteral("ACENTE"), QStringLiteral("Acente#2024"));
+    QString token;
+    StartUp::Hooks hooks;
+    hooks.loggedIn = [&](TForm_Main *) {
+        token = UserSession()->token();
+        ::raise(SIGTERM); // as `kill` would
+    };
+    QCOMPARE(StartUp::run(*qApp, hooks), 0);
+    QVERIFY(!token.isEmpty());
+    QCOMPARE(GetVelstorService()->CheckSession(token), -1); // logged out on the server
 }
 
 void TestStartUp::updateHandOff_data()
