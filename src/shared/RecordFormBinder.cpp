@@ -53,42 +53,39 @@ QWidget *widgetFor(QWidget *form, const char *name)
     return form->findChild<QWidget *>(objectName);
 }
 
+// Each record field that has a widget of its name in the form, with that
+// widget's USER property.
+template <typename Move> QStringList forEachBoundField(const QMetaObject *meta, QWidget *form, Move move)
+{
+    QStringList moved;
+    for (int i = meta->propertyOffset(); i < meta->propertyCount(); ++i) {
+        const QMetaProperty field = meta->property(i);
+        QWidget *widget = widgetFor(form, field.name());
+        if (!widget)
+            continue;
+        const QMetaProperty user = widget->metaObject()->userProperty();
+        if (user.isValid() && move(field, widget, user))
+            moved.append(QLatin1String(field.name()));
+    }
+    return moved;
+}
+
 } // namespace
 
 namespace RecordForm {
 
 QStringList toForm(const QMetaObject *meta, const void *record, QWidget *form)
 {
-    QStringList moved;
-    for (int i = meta->propertyOffset(); i < meta->propertyCount(); ++i) {
-        const QMetaProperty field = meta->property(i);
-        QWidget *widget = widgetFor(form, field.name());
-        if (!widget)
-            continue;
-        const QMetaProperty user = widget->metaObject()->userProperty();
-        if (!user.isValid() || !user.isWritable())
-            continue;
-        if (user.write(widget, convertValue(field.readOnGadget(record), user.metaType())))
-            moved.append(QLatin1String(field.name()));
-    }
-    return moved;
+    return forEachBoundField(meta, form, [record](const QMetaProperty &field, QWidget *widget, const QMetaProperty &user) {
+        return user.isWritable() && user.write(widget, convertValue(field.readOnGadget(record), user.metaType()));
+    });
 }
 
 QStringList fromForm(QWidget *form, const QMetaObject *meta, void *record)
 {
-    QStringList moved;
-    for (int i = meta->propertyOffset(); i < meta->propertyCount(); ++i) {
-        const QMetaProperty field = meta->property(i);
-        QWidget *widget = widgetFor(form, field.name());
-        if (!widget)
-            continue;
-        const QMetaProperty user = widget->metaObject()->userProperty();
-        if (!user.isValid())
-            continue;
-        if (field.writeOnGadget(record, convertValue(user.read(widget), field.metaType())))
-            moved.append(QLatin1String(field.name()));
-    }
-    return moved;
+    return forEachBoundField(meta, form, [record](const QMetaProperty &field, QWidget *widget, const QMetaProperty &user) {
+        return field.writeOnGadget(record, convertValue(user.read(widget), field.metaType()));
+    });
 }
 
 } // namespace RecordForm

@@ -65,6 +65,24 @@ class TestStartUp : public ShellTestBase
 {
     Q_OBJECT
 
+    // The whole entry sequence as the program runs it (no settings file, the
+    // splash without pauses), ending the event loop when the program ends;
+    // the guard puts the test's settings and end handler back.
+    [[nodiscard]] auto prepareWholeRun()
+    {
+        appSettings().load({QStringLiteral("qelt-studio"), QStringLiteral("--settings"),
+                            m_emptyDir.filePath(QStringLiteral("none.ini")), QStringLiteral("--service-url"),
+                            m_service.baseUrl(), QStringLiteral("--splash-fast")});
+        StartUp::setReachabilityOverride(QNetworkInformation::Reachability::Online);
+        setProgramEndHandler([](int code) { QCoreApplication::exit(code); });
+        return qScopeGuard([this] {
+            setProgramEndHandler([this](int code) { m_programEnds.append(code); });
+            loadDefaultSettings();
+        });
+    }
+
+    QTemporaryDir m_emptyDir;
+
 private slots:
     void versionString_data();
     void versionString();
@@ -238,16 +256,7 @@ void TestStartUp::hungServiceDoesNotHoldTheSplash()
 
 void TestStartUp::terminationSignalLogsOut()
 {
-    QTemporaryDir temp;
-    appSettings().load({QStringLiteral("qelt-studio"), QStringLiteral("--settings"),
-                        temp.filePath(QStringLiteral("none.ini")), QStringLiteral("--service-url"),
-                        m_service.baseUrl(), QStringLiteral("--splash-fast")});
-    StartUp::setReachabilityOverride(QNetworkInformation::Reachability::Online);
-    setProgramEndHandler([](int code) { QCoreApplication::exit(code); });
-    const auto restore = qScopeGuard([this] {
-        setProgramEndHandler([this](int code) { m_programEnds.append(code); });
-        loadDefaultSettings();
-    });
+    const auto restore = prepareWholeRun();
     loginWhenAsked(QStringLiteral("ACENTE"), QStringLiteral("Acente#2024"));
     QString token;
     StartUp::Hooks hooks;
@@ -351,16 +360,7 @@ void TestStartUp::programEndLogsOut()
     // ends the program without closing the main window.
     const auto restoreFlag = forcePasswordChange(QStringLiteral("GUMRUK"));
 
-    QTemporaryDir temp;
-    appSettings().load({QStringLiteral("qelt-studio"), QStringLiteral("--settings"),
-                        temp.filePath(QStringLiteral("none.ini")), QStringLiteral("--service-url"),
-                        m_service.baseUrl(), QStringLiteral("--splash-fast")});
-    StartUp::setReachabilityOverride(QNetworkInformation::Reachability::Online);
-    setProgramEndHandler([](int code) { QCoreApplication::exit(code); });
-    const auto restore = qScopeGuard([this] {
-        setProgramEndHandler([this](int code) { m_programEnds.append(code); });
-        loadDefaultSettings();
-    });
+    const auto restore = prepareWholeRun();
     loginWhenAsked(QStringLiteral("GUMRUK"), QStringLiteral("Gumruk#2024"));
     QString token;
     Dialogs::onNextModal([&](QDialog *change) {
