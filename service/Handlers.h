@@ -6,6 +6,8 @@
 // answer. A handler reports a refusal by returning the operation's failure code
 // or, for reads, by throwing ServiceFault.
 
+#include "ServiceFault.h"
+
 #include <QHash>
 #include <QJsonValue>
 #include <QSet>
@@ -14,7 +16,6 @@
 #include <QString>
 #include <QVariant>
 #include <functional>
-#include <stdexcept>
 
 // The caller of an operation, resolved from the token.
 struct CallerInfo
@@ -60,21 +61,6 @@ struct RequestContext
     bool hasRight(int menuId, char kind) const; // kind: 'V','A','U','D','P','L'
     // The right a set… operation needs for its Operation word ("S", "U", "D").
     bool hasRightFor(int menuId, const QString &operation) const;
-};
-
-// A read refused or a request that makes no sense: becomes a SOAP fault /
-// REST {"error": ...} with this message.
-class ServiceFault : public std::runtime_error
-{
-public:
-    explicit ServiceFault(const QString &message)
-        : std::runtime_error(message.toStdString()), m_message(message)
-    {
-    }
-    QString message() const { return m_message; }
-
-private:
-    QString m_message;
 };
 
 using SoapHandler = std::function<QVariant(RequestContext &, const QVariantList &args)>;

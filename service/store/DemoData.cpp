@@ -3,7 +3,7 @@
 #include "PasswordHash.h"
 #include "Store.h"
 
-#include "../Handlers.h"
+#include "ServiceFault.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -1,6 +1,6 @@
 #include "ListTypes.h"
 
-#include "../Handlers.h"
+#include "ServiceFault.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "Store.h"
 
-#include "../Handlers.h"
+#include "ServiceFault.h"
 
 #include <QDir>
 #include <QFile>

@@ -77,5 +77,5 @@ private:
 };
 
 // Prepares and runs a statement with positional values; throws ServiceFault
-// (from Handlers.h) with the driver's message when it fails.
+// with the driver's message when it fails.
 QSqlQuery runQuery(QSqlDatabase db, const QString &sql, const QVariantList &values = {});
