@@ -2,6 +2,7 @@
 
 #include "ServiceSettings.h"
 #include "Sessions.h"
+#include "TextChecks.h"
 #include "store/ListTypes.h"
 #include "VelstorRecords.h"
 #include "store/ListEngine.h"
@@ -17,11 +18,7 @@
 
 namespace {
 
-using namespace AdminResult;
-
-constexpr int kMenuUsers = 20;
-constexpr int kMenuGroups = 21;
-constexpr int kMenuGroupRights = 22;
+using namespace ResultCode;
 
 const QString kNotFound = QStringLiteral("Kayıt bulunamadı.");
 const QString kNoLookupRight = QStringLiteral("Kayıtları görme yetkiniz yok!");
@@ -50,21 +47,6 @@ template <typename T> QVariant listFromRows(const QList<QSqlRecord> &rows)
     for (const QSqlRecord &row : rows)
         list.append(recordFromRow<T>(row));
     return QVariant::fromValue(list);
-}
-
-int printFormMenu(int itemId)
-{
-    switch (itemId) {
-    case 0: return 26;
-    case 1: return 60;
-    case 2: return 59;
-    default: return -1;
-    }
-}
-
-bool isOperationWord(const QString &op)
-{
-    return op == QLatin1String("S") || op == QLatin1String("U") || op == QLatin1String("D");
 }
 
 // ---- users ----------------------------------------------------------------
@@ -165,14 +147,15 @@ bool normaliseUserScope(const RequestContext &ctx, TUserRecord &user)
     return true;
 }
 
-int setUser(RequestContext &ctx, TUserRecord user, const QString &operation)
+int setUser(RequestContext &ctx, TUserRecord user, const QString &operationText)
 {
-    if (!isOperationWord(operation))
+    const std::optional<OperationWord> operation = parseOperationWord(operationText);
+    if (!operation)
         return BadOperation;
-    if (!ctx.hasRightFor(kMenuUsers, operation))
+    if (!ctx.hasRightFor(MenuId::Users, *operation))
         return NoRight;
     StoreTransaction tx(ctx.db);
-    if (operation == QLatin1String("D")) {
+    if (operation == OperationWord::Delete) {
         const auto existing = loadUser(ctx, user.UserId.trimmed());
         if (!existing)
             return NotFound;
@@ -191,15 +174,15 @@ int setUser(RequestContext &ctx, TUserRecord user, const QString &operation)
         return ctx.caller.isCompanyBound() ? NotFound : Invalid;
 
     QString hash;
-    if (!user.Password.isEmpty() || operation == QLatin1String("S")) {
-        if (!passwordRuleViolation(user.Password).isEmpty())
+    if (!user.Password.isEmpty() || operation == OperationWord::Store) {
+        if (!PasswordRuleViolation(user.Password).isEmpty())
             return Invalid;
         hash = PasswordHash::hash(user.Password);
     }
     const QVariantList common{user.UserName, user.UserSurname, user.EMail, user.CustomerId, user.ShopId,
                               user.GroupId, user.PaymentSafeId, user.Notes, user.UserEnabled ? 1 : 0,
                               qMax(0, user.FailCount), user.MustChangePassword ? 1 : 0, user.Mobile};
-    if (operation == QLatin1String("S")) {
+    if (operation == OperationWord::Store) {
         if (user.UserId.isEmpty())
             user.UserId = user.EMail; // the e-mail is the login name unless one is given
         if (user.UserId.isEmpty() || user.UserId.size() > 100)
@@ -254,16 +237,17 @@ std::optional<TUsersGroupRecord> loadGroup(const RequestContext &ctx, int groupI
     return group;
 }
 
-int setUsersGroup(RequestContext &ctx, TUsersGroupRecord group, const QString &operation)
+int setUsersGroup(RequestContext &ctx, TUsersGroupRecord group, const QString &operationText)
 {
-    if (!isOperationWord(operation))
+    const std::optional<OperationWord> operation = parseOperationWord(operationText);
+    if (!operation)
         return BadOperation;
-    if (!ctx.hasRightFor(kMenuGroups, operation))
+    if (!ctx.hasRightFor(MenuId::UserGroups, *operation))
         return NoRight;
     if (ctx.caller.isCompanyBound())
         return NoRight; // groups are shared by every company
     StoreTransaction tx(ctx.db);
-    if (operation == QLatin1String("D")) {
+    if (operation == OperationWord::Delete) {
         if (!loadGroup(ctx, group.GroupId))
             return NotFound;
         if (rowExists(ctx, "SELECT 1 FROM dbo.USERS WHERE GroupId = ? AND RecStat = 1", {group.GroupId}))
@@ -279,7 +263,7 @@ int setUsersGroup(RequestContext &ctx, TUsersGroupRecord group, const QString &o
     else if (!rowExists(ctx, "SELECT 1 FROM dbo.DEFINITIONS WHERE DefinitionId = ? AND RecordType = 24 AND RecStat = 1",
                         {group.PaymentAgencyId}))
         return Invalid;
-    if (operation == QLatin1String("S")) {
+    if (operation == OperationWord::Store) {
         runQuery(ctx.db, "INSERT INTO dbo.USER_GROUPS (GroupName, GroupType, PaymentAgencyId) VALUES (?, ?, ?)",
                  {group.GroupName, group.GroupType, group.PaymentAgencyId});
     } else {
@@ -301,7 +285,7 @@ int parseId(const QString &text)
 
 int setUsersGroupRights(RequestContext &ctx, const QString &groupIdText, const TDatasetUserGroupRights &list)
 {
-    if (!ctx.hasRight(kMenuGroupRights, 'A'))
+    if (!ctx.hasRight(MenuId::UserGroupRights, RightKind::Append))
         return NoRight;
     if (ctx.caller.isCompanyBound())
         return NoRight; // a company must not change rights shared with other companies
@@ -379,28 +363,29 @@ std::optional<TPrintFormRecord> loadPrintForm(const RequestContext &ctx, int id)
     return recordFromRow<TPrintFormRecord>(q.record());
 }
 
-int setPrintForm(RequestContext &ctx, TPrintFormRecord form, const QString &operation)
+int setPrintForm(RequestContext &ctx, TPrintFormRecord form, const QString &operationText)
 {
-    if (!isOperationWord(operation))
+    const std::optional<OperationWord> operation = parseOperationWord(operationText);
+    if (!operation)
         return BadOperation;
-    const int menu = printFormMenu(form.ItemId);
+    const int menu = menuForPrintFormKind(form.ItemId);
     if (menu < 0)
         return Invalid;
-    if (!ctx.hasRightFor(menu, operation))
+    if (!ctx.hasRightFor(menu, *operation))
         return NoRight;
     StoreTransaction tx(ctx.db);
     std::optional<TPrintFormRecord> existing;
-    if (operation != QLatin1String("S")) {
+    if (operation != OperationWord::Store) {
         existing = loadPrintForm(ctx, form.PrintFormId);
         if (!existing)
             return NotFound;
-        if (!ctx.hasRightFor(printFormMenu(existing->ItemId), operation))
+        if (!ctx.hasRightFor(menuForPrintFormKind(existing->ItemId), *operation))
             return NoRight;
         // Shared layouts belong to the operator; a company changes only its own.
         if (ctx.caller.isCompanyBound() && existing->CustomerId != ctx.caller.customerId)
             return NotFound;
     }
-    if (operation == QLatin1String("D")) {
+    if (operation == OperationWord::Delete) {
         runQuery(ctx.db, "UPDATE dbo.PRINT_FORMS SET RecStat = 2 WHERE PrintFormId = ?", {form.PrintFormId});
         return tx.commit() ? Ok : Invalid;
     }
@@ -410,7 +395,7 @@ int setPrintForm(RequestContext &ctx, TPrintFormRecord form, const QString &oper
         form.CustomerId = ctx.caller.customerId;
     else if (form.CustomerId <= 0)
         form.CustomerId = -1;
-    if (operation == QLatin1String("S")) {
+    if (operation == OperationWord::Store) {
         runQuery(ctx.db,
                  "INSERT INTO dbo.PRINT_FORMS (PrintFormName, PrintForm, ItemId, CustomerId) VALUES (?, ?, ?, ?)",
                  {form.PrintFormName, form.PrintForm, form.ItemId, form.CustomerId});
@@ -437,14 +422,18 @@ bool isSafeFileName(const QString &name)
     return true;
 }
 
-bool canDesignPrintForms(const RequestContext &ctx, char kind)
+bool canDesignPrintForms(const RequestContext &ctx, RightKind kind)
 {
-    return ctx.hasRight(26, kind) || ctx.hasRight(59, kind) || ctx.hasRight(60, kind);
+    for (const int formKind : {pfSpecialInvoice, pfPurchaseInstruction, pfVatoffInvoice}) {
+        if (ctx.hasRight(menuForPrintFormKind(formKind), kind))
+            return true;
+    }
+    return false;
 }
 
 int setFile(RequestContext &ctx, const QString &name, const QByteArray &content)
 {
-    if (!canDesignPrintForms(ctx, 'A') && !canDesignPrintForms(ctx, 'U'))
+    if (!canDesignPrintForms(ctx, RightKind::Append) && !canDesignPrintForms(ctx, RightKind::Update))
         return NoRight;
     const qint64 cap = ctx.settings ? ctx.settings->maxFileBytes : 4ll * 1024 * 1024;
     if (!isSafeFileName(name) || content.size() > cap)
@@ -486,19 +475,19 @@ int setUserPassword(RequestContext &ctx, const QString &oldPassword, const QStri
     QSqlQuery q = runQuery(ctx.db, "SELECT PasswordHash FROM dbo.USERS WHERE UserId = ? AND RecStat = 1",
                            {ctx.caller.userId});
     if (!q.next() || !PasswordHash::verify(oldPassword, q.value(0).toString()))
-        return kPasswordWrong;
-    if (!passwordRuleViolation(newPassword).isEmpty())
-        return kPasswordRejected;
+        return PasswordChangeResult::WrongPassword;
+    if (!PasswordRuleViolation(newPassword).isEmpty())
+        return PasswordChangeResult::RulesBroken;
     runQuery(ctx.db,
              "UPDATE dbo.USERS SET PasswordHash = ?, PasswordChangeDate = ?, MustChangePassword = 0 "
              "WHERE UserId = ?",
              {PasswordHash::hash(newPassword), Store::nowText(), ctx.caller.userId});
-    return tx.commit() ? kPasswordChanged : 0;
+    return tx.commit() ? PasswordChangeResult::Changed : 0;
 }
 
 void requireLookup(const RequestContext &ctx, int menuId)
 {
-    if (!ctx.hasRight(menuId, 'L') && !ctx.hasRight(menuId, 'V'))
+    if (!ctx.hasRight(menuId, RightKind::Lookup) && !ctx.hasRight(menuId, RightKind::Visible))
         throw ServiceFault(kNoLookupRight);
 }
 
@@ -509,7 +498,7 @@ void registerAdminHandlers(HandlerRegistry &registry)
     auto &soap = registry.soap;
 
     soap.insert(QStringLiteral("getUser"), [](RequestContext &ctx, const QVariantList &args) {
-        requireLookup(ctx, kMenuUsers);
+        requireLookup(ctx, MenuId::Users);
         const auto user = loadUser(ctx, args.value(1).toString().trimmed());
         if (!user)
             throw ServiceFault(kNotFound);
@@ -519,7 +508,7 @@ void registerAdminHandlers(HandlerRegistry &registry)
         return QVariant(setUser(ctx, args.value(1).value<TUserRecord>(), args.value(2).toString()));
     });
     soap.insert(QStringLiteral("listUser"), [](RequestContext &ctx, const QVariantList &args) {
-        requireLookup(ctx, kMenuUsers);
+        requireLookup(ctx, MenuId::Users);
         const auto rows = ListEngine::run(ctx.db, masterListDefinition(3), args.value(1).value<TListSearchParams>(),
                                           userScope(ctx));
         QList<TUserRecord> users;
@@ -557,7 +546,7 @@ void registerAdminHandlers(HandlerRegistry &registry)
         return QVariant::fromValue(types);
     });
     soap.insert(QStringLiteral("getUsersGroupRights"), [](RequestContext &ctx, const QVariantList &args) {
-        requireLookup(ctx, kMenuGroupRights);
+        requireLookup(ctx, MenuId::UserGroupRights);
         const auto group = loadGroup(ctx, parseId(args.value(1).toString()));
         if (!group)
             throw ServiceFault(kNotFound);

@@ -7,6 +7,7 @@
 // or, for reads, by throwing ServiceFault.
 
 #include "ServiceFault.h"
+#include "VelstorCodes.h"
 
 #include <QHash>
 #include <QJsonValue>
@@ -29,23 +30,19 @@ struct CallerInfo
     int shopId = 0;         // shop of type 3
     int paymentAgencyId = 0;
     int paymentSafeId = 0;  // safe of type 6
-    // Rights of the group per menu ID 0..81, one bit per kind (RightBit).
+    // Rights of the group per menu ID, one bit per RightKind (rightBit).
     QList<quint8> rights;
 
     // Types 2 and 3 work for one company only.
     bool isCompanyBound() const { return userType == 2 || userType == 3; }
+    // The company a bound caller works for; -1 for the others.
+    int ownCompany() const { return isCompanyBound() ? customerId : -1; }
 };
 
-enum RightBit : quint8 {
-    RightVisible = 1,
-    RightAppend = 2,
-    RightUpdate = 4,
-    RightDelete = 8,
-    RightPrint = 16,
-    RightLookup = 32,
-};
-
-constexpr int kMenuIdCount = 82;
+// The bit of a right in CallerInfo::rights.
+constexpr quint8 rightBit(RightKind kind) { return quint8(1u << int(kind)); }
+// Every right of a menu ID, as system administrators hold them.
+constexpr quint8 kAllRights = quint8(rightBit(RightKind::Lookup) * 2 - 1);
 
 class Store;
 struct ServiceSettings;
@@ -57,10 +54,10 @@ struct RequestContext
     CallerInfo caller; // empty for login/checkForUpdate
     const ServiceSettings *settings = nullptr;
 
-    // Rights of the caller for a menu ID (0..81), from its group.
-    bool hasRight(int menuId, char kind) const; // kind: 'V','A','U','D','P','L'
-    // The right a set… operation needs for its Operation word ("S", "U", "D").
-    bool hasRightFor(int menuId, const QString &operation) const;
+    // Rights of the caller for a menu ID, from its group.
+    bool hasRight(int menuId, RightKind kind) const;
+    // The right a set… operation needs for its operation word.
+    bool hasRightFor(int menuId, OperationWord word) const;
 };
 
 using SoapHandler = std::function<QVariant(RequestContext &, const QVariantList &args)>;

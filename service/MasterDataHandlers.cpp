@@ -11,15 +11,6 @@
 
 namespace {
 
-constexpr int kMenuCustomers = 24;
-constexpr int kMenuShops = 25;
-constexpr int kMenuOFTProducts = 13;
-constexpr int kMenuVatoffProducts = 14;
-constexpr int kMenuCurrencies = 31;
-constexpr int kMenuAgencySafes = 43;
-constexpr int kRefused = -1;
-constexpr int kDuplicate = 100;
-
 QMutex &dataSetMutex()
 {
     static QMutex mutex;
@@ -32,35 +23,16 @@ QHash<int, DataSetHandler> &dataSetHandlers()
     return handlers;
 }
 
-// The right an operation word needs; 0 for a word that is not one.
-char rightOf(const QString &operation)
-{
-    const QString op = operation.trimmed().toUpper();
-    if (op == QLatin1String("S"))
-        return 'A';
-    if (op == QLatin1String("U"))
-        return 'U';
-    if (op == QLatin1String("D"))
-        return 'D';
-    return 0;
-}
-
-// Company of a caller tied to one company (types 2 and 3); -1 otherwise.
-int ownCompany(const RequestContext &ctx)
-{
-    return ctx.caller.userType == 2 || ctx.caller.userType == 3 ? ctx.caller.customerId : -1;
-}
-
 void requireCompany(const RequestContext &ctx, int customerId)
 {
-    const int own = ownCompany(ctx);
+    const int own = ctx.caller.ownCompany();
     if (own != -1 && own != customerId)
         throw ServiceFault(QStringLiteral("Bu firmanın kayıtlarına erişim yetkiniz yok!"));
 }
 
 QList<ListCondition> companyScope(const RequestContext &ctx, const QString &column)
 {
-    const int own = ownCompany(ctx);
+    const int own = ctx.caller.ownCompany();
     if (own == -1)
         return {};
     return {{column + QStringLiteral(" = ?"), {own}}};
@@ -152,24 +124,24 @@ QVariant getCustomer(RequestContext &ctx, const QVariantList &args)
 QVariant setCustomer(RequestContext &ctx, const QVariantList &args)
 {
     const TCustomer c = args.value(1).value<TCustomer>();
-    const char right = rightOf(args.value(2).toString());
-    if (!right || !ctx.hasRight(kMenuCustomers, right))
-        return kRefused;
+    const std::optional<OperationWord> op = parseOperationWord(args.value(2).toString());
+    if (!op || !ctx.hasRightFor(MenuId::Customers, *op))
+        return ResultCode::Refused;
     // A company-bound user may only change its own company.
-    if (ownCompany(ctx) != -1 && (right != 'U' || c.FirmaId != ownCompany(ctx)))
-        return kRefused;
+    if (ctx.caller.ownCompany() != -1 && (op != OperationWord::Update || c.FirmaId != ctx.caller.ownCompany()))
+        return ResultCode::Refused;
     StoreTransaction transaction(ctx.db);
-    if (right == 'D') {
+    if (op == OperationWord::Delete) {
         runQuery(ctx.db, QStringLiteral("UPDATE dbo.CUSTOMERS SET RecStat = 2, UpdatedBy = ?, UpdateDate = ? WHERE CustomerId = ? AND RecStat = 1"),
                  {ctx.caller.userId, Store::nowText(), c.FirmaId});
     } else {
         if (c.FirmaKodu.trimmed().isEmpty() || c.FirmaAdi.trimmed().isEmpty())
-            return kRefused;
+            return ResultCode::Refused;
         if (exists(ctx.db, QStringLiteral("SELECT 1 FROM dbo.CUSTOMERS WHERE CustomerCode = ? AND RecStat = 1 AND CustomerId <> ?"),
-                   {c.FirmaKodu.trimmed(), right == 'U' ? c.FirmaId : -1}))
-            return kDuplicate;
+                   {c.FirmaKodu.trimmed(), op == OperationWord::Update ? c.FirmaId : -1}))
+            return ResultCode::CodeTaken;
         QVariantList values = customerValues(c);
-        if (right == 'A') {
+        if (op == OperationWord::Store) {
             QStringList marks(customerColumns().size() + 2, QStringLiteral("?"));
             values << ctx.caller.userId << Store::nowText();
             runQuery(ctx.db,
@@ -178,7 +150,7 @@ QVariant setCustomer(RequestContext &ctx, const QVariantList &args)
                      values);
         } else {
             if (!exists(ctx.db, QStringLiteral("SELECT 1 FROM dbo.CUSTOMERS WHERE CustomerId = ? AND RecStat = 1"), {c.FirmaId}))
-                return kRefused;
+                return ResultCode::Refused;
             values << ctx.caller.userId << Store::nowText() << c.FirmaId;
             runQuery(ctx.db,
                      QStringLiteral("UPDATE dbo.CUSTOMERS SET %1 = ?, UpdatedBy = ?, UpdateDate = ? WHERE CustomerId = ?")
@@ -228,23 +200,23 @@ QVariant getCustomerShop(RequestContext &ctx, const QVariantList &args)
 QVariant setCustomerShop(RequestContext &ctx, const QVariantList &args)
 {
     const TCustomerShopRecord s = args.value(1).value<TCustomerShopRecord>();
-    const char right = rightOf(args.value(2).toString());
-    if (!right || !ctx.hasRight(kMenuShops, right))
-        return kRefused;
-    const int own = ownCompany(ctx);
+    const std::optional<OperationWord> op = parseOperationWord(args.value(2).toString());
+    if (!op || !ctx.hasRightFor(MenuId::CustomerShops, *op))
+        return ResultCode::Refused;
+    const int own = ctx.caller.ownCompany();
     StoreTransaction transaction(ctx.db);
-    if (right != 'A') {
+    if (op != OperationWord::Store) {
         QSqlQuery q = runQuery(ctx.db, QStringLiteral("SELECT CustomerId FROM dbo.CUSTOMER_SHOPS WHERE ShopId = ? AND RecStat = 1"), {s.ShopId});
         if (!q.next() || (own != -1 && q.value(0).toInt() != own))
-            return kRefused;
+            return ResultCode::Refused;
     }
-    if (right == 'D') {
+    if (op == OperationWord::Delete) {
         runQuery(ctx.db, QStringLiteral("UPDATE dbo.CUSTOMER_SHOPS SET RecStat = 2 WHERE ShopId = ?"), {s.ShopId});
     } else {
         if (s.ShopName.trimmed().isEmpty() || s.ShopCode.trimmed().size() > 3 || (own != -1 && s.CustomerId != own)
             || !exists(ctx.db, QStringLiteral("SELECT 1 FROM dbo.CUSTOMERS WHERE CustomerId = ? AND RecStat = 1"), {s.CustomerId}))
-            return kRefused;
-        if (right == 'A')
+            return ResultCode::Refused;
+        if (op == OperationWord::Store)
             runQuery(ctx.db,
                      QStringLiteral("INSERT INTO dbo.CUSTOMER_SHOPS (CustomerId, ShopCode, ShopName, CreatedBy, CreateDate) VALUES (?, ?, ?, ?, ?)"),
                      {s.CustomerId, s.ShopCode.trimmed(), s.ShopName.trimmed(), ctx.caller.userId, Store::nowText()});
@@ -302,23 +274,23 @@ QVariant getCurrencyRate(RequestContext &ctx, const QVariantList &args)
 QVariant setCurrencyRate(RequestContext &ctx, const QVariantList &args)
 {
     const TCurrencyRate r = args.value(1).value<TCurrencyRate>();
-    const char right = rightOf(args.value(2).toString());
-    if (!right || !ctx.hasRight(kMenuCurrencies, right))
-        return kRefused;
+    const std::optional<OperationWord> op = parseOperationWord(args.value(2).toString());
+    if (!op || !ctx.hasRightFor(MenuId::Currencies, *op))
+        return ResultCode::Refused;
     StoreTransaction transaction(ctx.db);
-    if (right == 'D') {
+    if (op == OperationWord::Delete) {
         runQuery(ctx.db, QStringLiteral("DELETE FROM dbo.CURRENCY_RATES WHERE RateId = ?"), {r.RateId});
     } else {
         if (!r.CurrencyRateDate.isValid() || r.CurrencyRate <= 0
             || !exists(ctx.db, QStringLiteral("SELECT 1 FROM dbo.DEFINITIONS WHERE DefinitionId = ? AND RecordType = 7 AND RecStat = 1"),
                        {r.CurrencyId}))
-            return kRefused;
+            return ResultCode::Refused;
         const QString day = Store::dateText(r.CurrencyRateDate) + QStringLiteral(" 00:00:00.000");
         if (exists(ctx.db, QStringLiteral("SELECT 1 FROM dbo.CURRENCY_RATES WHERE CurrencyId = ? AND RateDate = ? AND RateId <> ?"),
-                   {r.CurrencyId, day, right == 'U' ? r.RateId : -1}))
-            return kDuplicate;
+                   {r.CurrencyId, day, op == OperationWord::Update ? r.RateId : -1}))
+            return ResultCode::CodeTaken;
         const QString time = r.CurrencyRateTime.isValid() ? r.CurrencyRateTime.toString(QStringLiteral("hh:mm:ss")) : QStringLiteral("00:00:00");
-        if (right == 'A')
+        if (op == OperationWord::Store)
             runQuery(ctx.db, QStringLiteral("INSERT INTO dbo.CURRENCY_RATES (CurrencyId, RateDate, RateTime, CurrencyRate) VALUES (?, ?, ?, ?)"),
                      {r.CurrencyId, day, time, r.CurrencyRate});
         else
@@ -359,37 +331,44 @@ int parentKind(int kind)
     }
 }
 
+// The menu whose rights cover a definition kind: its window's, and for the
+// authorised safes of a payment agency the safe-rights window's.
+int definitionRightsMenu(int kind)
+{
+    return kind == tdOdemeAcentesiYetkiliKasa ? MenuId::AgencySafeRights : menuForDefinitionKind(kind);
+}
+
 QVariant setDefinition(RequestContext &ctx, const QVariantList &args)
 {
     const int kind = definitionKind(args.value(1));
     const TDefinition d = args.value(2).value<TDefinition>();
-    const char right = rightOf(args.value(3).toString());
-    if (!right || !ctx.hasRight(definitionMenuId(kind), right))
-        return kRefused;
+    const std::optional<OperationWord> op = parseOperationWord(args.value(3).toString());
+    if (!op || !ctx.hasRightFor(definitionRightsMenu(kind), *op))
+        return ResultCode::Refused;
     StoreTransaction transaction(ctx.db);
-    if (right != 'A' && !exists(ctx.db, QStringLiteral("SELECT 1 FROM dbo.DEFINITIONS WHERE DefinitionId = ? AND RecordType = ? AND RecStat = 1"),
+    if (op != OperationWord::Store && !exists(ctx.db, QStringLiteral("SELECT 1 FROM dbo.DEFINITIONS WHERE DefinitionId = ? AND RecordType = ? AND RecStat = 1"),
                                 {d.xID, kind}))
-        return kRefused;
-    if (right == 'D') {
+        return ResultCode::Refused;
+    if (op == OperationWord::Delete) {
         runQuery(ctx.db, QStringLiteral("UPDATE dbo.DEFINITIONS SET RecStat = 2, UpdatedBy = ?, UpdateDate = ? WHERE DefinitionId = ?"),
                  {ctx.caller.userId, Store::nowText(), d.xID});
     } else {
         const QString code = d.xCode.trimmed();
         if (code.isEmpty() || d.xName.trimmed().isEmpty())
-            return kRefused;
+            return ResultCode::Refused;
         const int owner = d.Owner > 0 ? d.Owner : 0;
         const int ownerKind = parentKind(kind);
         if (ownerKind >= 0
             && !exists(ctx.db, QStringLiteral("SELECT 1 FROM dbo.DEFINITIONS WHERE DefinitionId = ? AND RecordType = ? AND RecStat = 1"),
                        {owner, ownerKind}))
-            return kRefused;
+            return ResultCode::Refused;
         if (exists(ctx.db, QStringLiteral("SELECT 1 FROM dbo.DEFINITIONS WHERE RecordType = ? AND SeniorOwner = ? AND Code = ? "
                                           "AND RecStat = 1 AND DefinitionId <> ?"),
-                   {kind, owner, code, right == 'U' ? d.xID : -1}))
-            return kDuplicate;
+                   {kind, owner, code, op == OperationWord::Update ? d.xID : -1}))
+            return ResultCode::CodeTaken;
         const QVariantList values{code, d.xName.trimmed(), d.x1, d.x2, d.x3, d.x4, d.x5, owner, d.Commentary, ctx.caller.userId,
                                   Store::nowText()};
-        if (right == 'A')
+        if (op == OperationWord::Store)
             runQuery(ctx.db,
                      QStringLiteral("INSERT INTO dbo.DEFINITIONS (Code, Name, X1, X2, X3, X4, X5, SeniorOwner, Commentary, CreatedBy, "
                                     "CreateDate, RecordType) VALUES (?,?,?,?,?,?,?,?,?,?,?,?)"),
@@ -436,23 +415,23 @@ QVariant getOFTProduct(RequestContext &ctx, const QVariantList &args)
 QVariant setOFTProduct(RequestContext &ctx, const QVariantList &args)
 {
     const TOFTProduct p = args.value(1).value<TOFTProduct>();
-    const char right = rightOf(args.value(2).toString());
-    if (!right || !ctx.hasRight(kMenuOFTProducts, right))
-        return kRefused;
+    const std::optional<OperationWord> op = parseOperationWord(args.value(2).toString());
+    if (!op || !ctx.hasRightFor(MenuId::OFTProducts, *op))
+        return ResultCode::Refused;
     StoreTransaction transaction(ctx.db);
-    if (right != 'A' && !exists(ctx.db, QStringLiteral("SELECT 1 FROM dbo.OFT_PRODUCTS WHERE URUN_ID = ? AND RecStat = 1"), {p.URUN_ID}))
-        return kRefused;
-    if (right == 'D') {
+    if (op != OperationWord::Store && !exists(ctx.db, QStringLiteral("SELECT 1 FROM dbo.OFT_PRODUCTS WHERE URUN_ID = ? AND RecStat = 1"), {p.URUN_ID}))
+        return ResultCode::Refused;
+    if (op == OperationWord::Delete) {
         runQuery(ctx.db, QStringLiteral("UPDATE dbo.OFT_PRODUCTS SET RecStat = 2 WHERE URUN_ID = ?"), {p.URUN_ID});
     } else {
         if (p.URUN_KODU.trimmed().isEmpty() || p.URUN_ADI.trimmed().isEmpty() || p.KDV_ORANI < 0 || p.KDV_ORANI > 100)
-            return kRefused;
+            return ResultCode::Refused;
         if (exists(ctx.db, QStringLiteral("SELECT 1 FROM dbo.OFT_PRODUCTS WHERE URUN_KODU = ? AND RecStat = 1 AND URUN_ID <> ?"),
-                   {p.URUN_KODU.trimmed(), right == 'U' ? p.URUN_ID : -1}))
-            return kDuplicate;
+                   {p.URUN_KODU.trimmed(), op == OperationWord::Update ? p.URUN_ID : -1}))
+            return ResultCode::CodeTaken;
         const QVariantList values{p.URUN_KODU.trimmed(), p.URUN_ADI.trimmed(), p.URUN_KISA_ADI, p.URUN_GTIP, p.BIRIM_ID,
                                   p.KDV_ORANI, p.MINIMUM_FIYAT, p.MAKSIMUM_FIYAT};
-        if (right == 'A')
+        if (op == OperationWord::Store)
             runQuery(ctx.db, QStringLiteral("INSERT INTO dbo.OFT_PRODUCTS (URUN_KODU, URUN_ADI, URUN_KISA_ADI, URUN_GTIP, BIRIM_ID, "
                                             "KDV_ORANI, MINIMUM_FIYAT, MAKSIMUM_FIYAT) VALUES (?,?,?,?,?,?,?,?)"),
                      values);
@@ -498,7 +477,7 @@ QVariant getVatoffProduct(RequestContext &ctx, const QVariantList &args)
     const int id = args.value(1).toInt();
     const QString code = args.value(2).toString().trimmed();
     // A company of -1 is not given: a company user's own company, else the code alone.
-    const int customer = args.value(3).toInt() > 0 ? args.value(3).toInt() : ownCompany(ctx);
+    const int customer = args.value(3).toInt() > 0 ? args.value(3).toInt() : ctx.caller.ownCompany();
     if (id <= 0 && code.isEmpty())
         return QVariant::fromValue(TVatoffProduct{});
     QString sql = QStringLiteral(
@@ -529,29 +508,29 @@ QVariant getVatoffProduct(RequestContext &ctx, const QVariantList &args)
 QVariant setVatoffProduct(RequestContext &ctx, const QVariantList &args)
 {
     const TVatoffProduct p = args.value(1).value<TVatoffProduct>();
-    const char right = rightOf(args.value(2).toString());
-    if (!right || !ctx.hasRight(kMenuVatoffProducts, right))
-        return kRefused;
-    const int own = ownCompany(ctx);
+    const std::optional<OperationWord> op = parseOperationWord(args.value(2).toString());
+    if (!op || !ctx.hasRightFor(MenuId::VatoffProducts, *op))
+        return ResultCode::Refused;
+    const int own = ctx.caller.ownCompany();
     StoreTransaction transaction(ctx.db);
-    if (right != 'A') {
+    if (op != OperationWord::Store) {
         QSqlQuery q = runQuery(ctx.db, QStringLiteral("SELECT CustomerId FROM dbo.VATOFF_PRODUCTS WHERE ProductId = ? AND RecStat = 1"), {p.ProductId});
         if (!q.next() || (own != -1 && q.value(0).toInt() != own))
-            return kRefused;
+            return ResultCode::Refused;
     }
-    if (right == 'D') {
+    if (op == OperationWord::Delete) {
         runQuery(ctx.db, QStringLiteral("UPDATE dbo.VATOFF_PRODUCTS SET RecStat = 2 WHERE ProductId = ?"), {p.ProductId});
     } else {
         if (p.ProductCode.trimmed().isEmpty() || p.ProductName.trimmed().isEmpty() || (own != -1 && p.CustomerId != own)
             || p.ProductVatRate < 0 || p.ProductVatRate > 100 || p.ProductSpecialVatRate < 0 || p.ProductSpecialVatRate > 100
             || !exists(ctx.db, QStringLiteral("SELECT 1 FROM dbo.CUSTOMERS WHERE CustomerId = ? AND RecStat = 1"), {p.CustomerId}))
-            return kRefused;
+            return ResultCode::Refused;
         if (exists(ctx.db, QStringLiteral("SELECT 1 FROM dbo.VATOFF_PRODUCTS WHERE CustomerId = ? AND ProductCode = ? AND RecStat = 1 AND ProductId <> ?"),
-                   {p.CustomerId, p.ProductCode.trimmed(), right == 'U' ? p.ProductId : -1}))
-            return kDuplicate;
+                   {p.CustomerId, p.ProductCode.trimmed(), op == OperationWord::Update ? p.ProductId : -1}))
+            return ResultCode::CodeTaken;
         const QVariantList values{p.CustomerId, p.ProductCode.trimmed(), p.ProductName.trimmed(), p.ProductShortName, p.ProductGtip,
                                   p.ProductUnitId, p.ProductVatRate, p.ProductSpecialVatRate, p.ProductGroupId};
-        if (right == 'A')
+        if (op == OperationWord::Store)
             runQuery(ctx.db, QStringLiteral("INSERT INTO dbo.VATOFF_PRODUCTS (CustomerId, ProductCode, ProductName, ProductShortName, ProductGtip, "
                                             "ProductUnitId, ProductVatRate, ProductSpecialVatRate, ProductGroupId) VALUES (?,?,?,?,?,?,?,?,?)"),
                      values);
@@ -676,13 +655,14 @@ QJsonValue getDataSet(RequestContext &ctx, const QStringList &args, const QJsonV
 // of the safes' keys and names (the safe-rights window), or one key and name.
 QJsonValue setPaymentAgencyAuthorisedSafeList(RequestContext &ctx, const QStringList &args, const QJsonValue &)
 {
-    if (!ctx.hasRight(kMenuAgencySafes, 'A') && !ctx.hasRight(kMenuAgencySafes, 'U'))
-        return kRefused;
+    if (!ctx.hasRight(MenuId::AgencySafeRights, RightKind::Append)
+        && !ctx.hasRight(MenuId::AgencySafeRights, RightKind::Update))
+        return ResultCode::Refused;
     bool ok = false;
     const int agency = args.value(3).toInt(&ok);
     if (!ok || !exists(ctx.db, QStringLiteral("SELECT 1 FROM dbo.DEFINITIONS WHERE DefinitionId = ? AND RecordType = 24 AND RecStat = 1"),
                        {agency}))
-        return kRefused;
+        return ResultCode::Refused;
     const QJsonDocument codes = QJsonDocument::fromJson(args.value(1).toUtf8());
     QStringList safeKeys;
     if (codes.isArray()) {
@@ -715,13 +695,6 @@ QJsonValue setPaymentAgencyAuthorisedSafeList(RequestContext &ctx, const QString
 }
 
 } // namespace
-
-int definitionMenuId(int kind)
-{
-    static const int menus[26] = {28, 27, 32, 29, 17, 18, 30, 31, 34, 35, 33, 36, 15,
-                                  11, 44, 45, 46, 47, 51, 52, 64, 74, 77, 78, 6, 43};
-    return kind >= 0 && kind < 26 ? menus[kind] : -1;
-}
 
 void registerDataSetType(int dataType, DataSetHandler handler)
 {

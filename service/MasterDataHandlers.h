@@ -12,9 +12,6 @@
 
 void registerMasterDataHandlers(HandlerRegistry &registry);
 
-// Menu ID of the window that keeps a definition kind (0..25); -1 for none.
-int definitionMenuId(int kind);
-
 // REST GetDataSet serves several modules: each registers its data types here
 // (before or after registerMasterDataHandlers). The handler gets the where
 // items of the request and returns the data sets (usually one).

@@ -9,7 +9,6 @@
 #include <QDateTime>
 #include <QRandomGenerator>
 #include <QSqlQuery>
-#include <algorithm>
 
 namespace {
 
@@ -125,14 +124,15 @@ TDatasetUserGroupRights permissionsFrom(const QList<quint8> &rights)
     list.reserve(kMenuIdCount);
     for (int id = 0; id < kMenuIdCount; ++id) {
         const quint8 bits = rights.value(id);
+        const auto has = [bits](RightKind kind) { return (bits & rightBit(kind)) != 0; };
         TUserGroupRight right;
         right.MenuID = id;
-        right.Visible = bits & RightVisible;
-        right.Append = bits & RightAppend;
-        right.Update = bits & RightUpdate;
-        right.Delete = bits & RightDelete;
-        right.Print = bits & RightPrint;
-        right.Lookup = bits & RightLookup;
+        right.Visible = has(RightKind::Visible);
+        right.Append = has(RightKind::Append);
+        right.Update = has(RightKind::Update);
+        right.Delete = has(RightKind::Delete);
+        right.Print = has(RightKind::Print);
+        right.Lookup = has(RightKind::Lookup);
         list.append(right);
     }
     return list;
@@ -142,9 +142,10 @@ QList<quint8> groupRights(QSqlDatabase db, int groupId, int groupType)
 {
     QList<quint8> rights(kMenuIdCount, 0);
     if (groupType == 1) {
-        rights.fill(RightVisible | RightAppend | RightUpdate | RightDelete | RightPrint | RightLookup);
+        rights.fill(kAllRights);
         return rights;
     }
+    // The flag columns stand in RightKind order.
     QSqlQuery q = runQuery(db,
                            "SELECT MenuID, Visible, \"Append\", \"Update\", \"Delete\", Print, Lookup "
                            "FROM dbo.USER_GROUP_RIGHTS WHERE GroupId = ?",
@@ -154,11 +155,9 @@ QList<quint8> groupRights(QSqlDatabase db, int groupId, int groupType)
         if (id < 0 || id >= kMenuIdCount)
             continue;
         quint8 bits = 0;
-        const quint8 order[] = {RightVisible, RightAppend, RightUpdate, RightDelete, RightPrint,
-                                RightLookup};
-        for (int i = 0; i < 6; ++i) {
-            if (q.value(i + 1).toInt() != 0)
-                bits |= order[i];
+        for (int kind = int(RightKind::Visible); kind <= int(RightKind::Lookup); ++kind) {
+            if (q.value(kind + 1).toInt() != 0)
+                bits |= rightBit(RightKind(kind));
         }
         rights[id] = bits;
     }
@@ -211,23 +210,6 @@ bool resolveCaller(RequestContext &ctx, const QString &token, bool touch)
 
     c.rights = groupRights(ctx.db, c.groupId, c.userType);
     return true;
-}
-
-QString passwordRuleViolation(const QString &password)
-{
-    if (password.size() <= 8)
-        return QStringLiteral("Şifre minimum 9 karakter uzunluğunda olmalı");
-    const bool hasDigit = std::any_of(password.cbegin(), password.cend(), [](QChar c) {
-        return c >= QLatin1Char('0') && c <= QLatin1Char('9');
-    });
-    if (!hasDigit)
-        return QStringLiteral("Şifre en az 1 rakam içermeli");
-    const QString specials = QStringLiteral("!,#%&*@");
-    const bool hasSpecial = std::any_of(password.cbegin(), password.cend(),
-                                        [&](QChar c) { return specials.contains(c); });
-    if (!hasSpecial)
-        return QStringLiteral("Şifre belirli karakterlerden en az birini içermeli: !,#,%,&,*,@");
-    return {};
 }
 
 void registerSessionHandlers(HandlerRegistry &registry)

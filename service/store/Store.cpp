@@ -1,6 +1,7 @@
 #include "Store.h"
 
 #include "ServiceFault.h"
+#include "VelstorCodes.h"
 
 #include <QDir>
 #include <QFile>
@@ -229,7 +230,7 @@ bool Store::migrate(QSqlDatabase &db, QString *error)
 
 QString Store::dateText(const QDate &date)
 {
-    return date.isValid() && date >= QDate(1900, 1, 1) ? date.toString(QStringLiteral("yyyy-MM-dd")) : QString();
+    return IsNoDate(date) ? QString() : date.toString(QStringLiteral("yyyy-MM-dd"));
 }
 
 QString Store::dateTimeText(const QDateTime &value)
@@ -244,8 +245,7 @@ QString Store::nowText()
 
 QDate Store::dateFromText(const QString &text)
 {
-    const QDate date = QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd"));
-    return date.isValid() && date >= QDate(1900, 1, 1) ? date : QDate();
+    return RealDateOrNull(QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd")));
 }
 
 StoreTransaction::StoreTransaction(QSqlDatabase db)

@@ -37,10 +37,10 @@ public:
     QSqlDatabase database() { return connection(); }
 
     // Text forms of stored dates.
-    static QString dateText(const QDate &date);          // yyyy-mm-dd, '' for no date
+    static QString dateText(const QDate &date);          // yyyy-mm-dd, '' for no date (IsNoDate)
     static QString dateTimeText(const QDateTime &value); // yyyy-mm-dd hh:mm:ss.zzz
     static QString nowText();
-    static QDate dateFromText(const QString &text);      // accepts both forms; null before 1900
+    static QDate dateFromText(const QString &text);      // accepts both forms; null for no date
 
     // Runs a script of several statements (migrations, tests).
     static bool execScript(QSqlDatabase &db, const QString &sql, QString *error = nullptr);

@@ -81,9 +81,10 @@ RequestContext TestStore::context(int userType, int customerId)
     ctx.caller.customerId = customerId;
     for (int menu = 0; menu < kMenuIdCount; ++menu) {
         const DemoData::Rights r = DemoData::demoRights(userType, menu);
-        ctx.caller.rights.append(quint8((r.visible ? RightVisible : 0) | (r.append ? RightAppend : 0)
-                                        | (r.update ? RightUpdate : 0) | (r.remove ? RightDelete : 0)
-                                        | (r.print ? RightPrint : 0) | (r.lookup ? RightLookup : 0)));
+        const auto bit = [](bool granted, RightKind kind) { return granted ? rightBit(kind) : 0; };
+        ctx.caller.rights.append(quint8(bit(r.visible, RightKind::Visible) | bit(r.append, RightKind::Append)
+                                        | bit(r.update, RightKind::Update) | bit(r.remove, RightKind::Delete)
+                                        | bit(r.print, RightKind::Print) | bit(r.lookup, RightKind::Lookup)));
     }
     return ctx;
 }
