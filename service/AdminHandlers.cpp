@@ -7,11 +7,10 @@
 #include "VelstorRecords.h"
 #include "store/ListEngine.h"
 #include "store/PasswordHash.h"
+#include "store/RowMapper.h"
 #include "store/Store.h"
 
 #include <QJsonValue>
-#include <QMetaProperty>
-#include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QVersionNumber>
@@ -22,32 +21,6 @@ using namespace ResultCode;
 
 const QString kNotFound = QStringLiteral("Kayıt bulunamadı.");
 const QString kNoLookupRight = QStringLiteral("Kayıtları görme yetkiniz yok!");
-
-// Copies the columns of a row into the record fields of the same name.
-template <typename T> T recordFromRow(const QSqlRecord &row)
-{
-    T record;
-    const QMetaObject &mo = T::staticMetaObject;
-    for (int i = mo.propertyOffset(); i < mo.propertyCount(); ++i) {
-        const QMetaProperty property = mo.property(i);
-        const int column = row.indexOf(QString::fromLatin1(property.name()));
-        if (column < 0 || row.isNull(column))
-            continue;
-        QVariant value = row.value(column);
-        if (value.convert(property.metaType()))
-            property.writeOnGadget(&record, value);
-    }
-    return record;
-}
-
-template <typename T> QVariant listFromRows(const QList<QSqlRecord> &rows)
-{
-    QList<T> list;
-    list.reserve(rows.size());
-    for (const QSqlRecord &row : rows)
-        list.append(recordFromRow<T>(row));
-    return QVariant::fromValue(list);
-}
 
 // ---- users ----------------------------------------------------------------
 
@@ -511,11 +484,9 @@ void registerAdminHandlers(HandlerRegistry &registry)
         requireLookup(ctx, MenuId::Users);
         const auto rows = ListEngine::run(ctx.db, masterListDefinition(3), args.value(1).value<TListSearchParams>(),
                                           userScope(ctx));
-        QList<TUserRecord> users;
-        for (const QSqlRecord &row : rows) {
-            users.append(recordFromRow<TUserRecord>(row));
-            users.last().Password.clear();
-        }
+        QList<TUserRecord> users = recordsFromRows<TUserRecord>(rows);
+        for (TUserRecord &user : users)
+            user.Password.clear(); // never sent back
         return QVariant::fromValue(users);
     });
 
@@ -532,7 +503,7 @@ void registerAdminHandlers(HandlerRegistry &registry)
         // The group choice lists of several windows read it: no extra right.
         const auto rows = ListEngine::run(ctx.db, masterListDefinition(4), args.value(1).value<TListSearchParams>(),
                                           groupScope(ctx));
-        return listFromRows<TUsersGroupRecord>(rows);
+        return QVariant::fromValue(recordsFromRows<TUsersGroupRecord>(rows));
     });
     soap.insert(QStringLiteral("getUsersGroupType"), [](RequestContext &ctx, const QVariantList &) {
         static const char *const names[] = {"Sistem Yöneticisi", "Firma Yöneticisi", "Kullanıcı",
@@ -569,7 +540,7 @@ void registerAdminHandlers(HandlerRegistry &registry)
     soap.insert(QStringLiteral("listPrintForm"), [](RequestContext &ctx, const QVariantList &args) {
         const auto rows = ListEngine::run(ctx.db, printFormList(), args.value(1).value<TListSearchParams>(),
                                           printFormScope(ctx));
-        return listFromRows<TPrintFormRecord>(rows);
+        return QVariant::fromValue(recordsFromRows<TPrintFormRecord>(rows));
     });
 
     soap.insert(QStringLiteral("checkForUpdate"), [](RequestContext &ctx, const QVariantList &args) {

@@ -3,6 +3,7 @@
 #include "FdbsTable.h"
 #include "RestClient.h"
 #include "store/ListTypes.h"
+#include "store/RowMapper.h"
 #include "store/Store.h"
 
 #include <QJsonDocument>
@@ -44,73 +45,29 @@ bool exists(QSqlDatabase db, const QString &sql, const QVariantList &values)
     return q.next();
 }
 
-int toInt(const QVariant &value) { return value.toInt(); }
-
 // --- customers -------------------------------------------------------------
 
-TCustomer customerFromRow(const QSqlRecord &r)
+// The customer columns and the record fields that hold them, the key first.
+const ColumnFields &customerColumns()
 {
-    TCustomer c;
-    c.FirmaId = toInt(r.value(QStringLiteral("CustomerId")));
-    c.FirmaKodu = r.value(QStringLiteral("CustomerCode")).toString();
-    c.FirmaAdi = r.value(QStringLiteral("CustomerName")).toString();
-    c.VergiDairesi = r.value(QStringLiteral("TaxOffice")).toString();
-    c.VergiDairesiNo = r.value(QStringLiteral("TaxNumber")).toString();
-    c.Adres = r.value(QStringLiteral("Address")).toString();
-    c.SehirId = toInt(r.value(QStringLiteral("CityId")));
-    c.UlkeId = toInt(r.value(QStringLiteral("CountryId")));
-    c.Telefon = r.value(QStringLiteral("Telephone")).toString();
-    c.Gsm = r.value(QStringLiteral("Gsm")).toString();
-    c.Faks = r.value(QStringLiteral("Fax")).toString();
-    c.EMail = r.value(QStringLiteral("EMail")).toString();
-    c.CariHesapKodu = r.value(QStringLiteral("AccountCode")).toString();
-    c.OFTHesapKodu = r.value(QStringLiteral("OFTAccountCode")).toString();
-    c.VatoffHesapKodu = r.value(QStringLiteral("VatoffAccountCode")).toString();
-    c.TaxfreeHesapKodu = r.value(QStringLiteral("TaxfreeAccountCode")).toString();
-    c.MusteriTemsilciId = toInt(r.value(QStringLiteral("CustomerAssistantId")));
-    c.MuhasebeciId = toInt(r.value(QStringLiteral("AccountantId")));
-    c.TaxfreeIadeMetodu = toInt(r.value(QStringLiteral("TaxfreeReturnMethod")));
-    c.TaxfreeIadeTablosuId = toInt(r.value(QStringLiteral("TaxfreeReturnTableId")));
-    c.TaxfreeTuristIadeOrani10 = r.value(QStringLiteral("TaxfreeTouristRate10")).toDouble();
-    c.TaxfreeTuristIadeOrani20 = r.value(QStringLiteral("TaxfreeTouristRate20")).toDouble();
-    c.TaxfreeFirmaIadeOrani10 = r.value(QStringLiteral("TaxfreeCompanyRate10")).toDouble();
-    c.TaxfreeFirmaIadeOrani20 = r.value(QStringLiteral("TaxfreeCompanyRate20")).toDouble();
-    c.VatoffKomisyonOrani = r.value(QStringLiteral("VatoffCommissionRate")).toDouble();
-    c.OFTKomisyonOrani = r.value(QStringLiteral("OFTCommissionRate")).toDouble();
-    c.OFTKomisyonTipi = toInt(r.value(QStringLiteral("OFTCommissionType")));
-    c.IhracatKomisyonOrani = r.value(QStringLiteral("ExportCommissionRate")).toDouble();
-    c.IhracatKomisyonTipi = toInt(r.value(QStringLiteral("ExportCommissionType")));
-    c.MusteriOft = toInt(r.value(QStringLiteral("IsOFTCustomer")));
-    c.MusteriGcb = toInt(r.value(QStringLiteral("IsGcbCustomer")));
-    c.MusteriVatoff = toInt(r.value(QStringLiteral("IsVatoffCustomer")));
-    c.MusteriTaxfree = toInt(r.value(QStringLiteral("IsTaxfreeCustomer")));
-    return c;
-}
-
-const QStringList &customerColumns()
-{
-    static const QStringList columns = {
-        QStringLiteral("CustomerCode"), QStringLiteral("CustomerName"), QStringLiteral("TaxOffice"), QStringLiteral("TaxNumber"),
-        QStringLiteral("Address"), QStringLiteral("CityId"), QStringLiteral("CountryId"), QStringLiteral("Telephone"),
-        QStringLiteral("Gsm"), QStringLiteral("Fax"), QStringLiteral("EMail"), QStringLiteral("AccountCode"),
-        QStringLiteral("OFTAccountCode"), QStringLiteral("VatoffAccountCode"), QStringLiteral("TaxfreeAccountCode"),
-        QStringLiteral("CustomerAssistantId"), QStringLiteral("AccountantId"), QStringLiteral("TaxfreeReturnMethod"),
-        QStringLiteral("TaxfreeReturnTableId"), QStringLiteral("TaxfreeTouristRate10"), QStringLiteral("TaxfreeTouristRate20"),
-        QStringLiteral("TaxfreeCompanyRate10"), QStringLiteral("TaxfreeCompanyRate20"), QStringLiteral("VatoffCommissionRate"),
-        QStringLiteral("OFTCommissionRate"), QStringLiteral("OFTCommissionType"), QStringLiteral("ExportCommissionRate"),
-        QStringLiteral("ExportCommissionType"), QStringLiteral("IsOFTCustomer"), QStringLiteral("IsGcbCustomer"),
-        QStringLiteral("IsVatoffCustomer"), QStringLiteral("IsTaxfreeCustomer")};
+    static const ColumnFields columns = {
+        {"CustomerId", "FirmaId"}, {"CustomerCode", "FirmaKodu"}, {"CustomerName", "FirmaAdi"},
+        {"TaxOffice", "VergiDairesi"}, {"TaxNumber", "VergiDairesiNo"}, {"Address", "Adres"},
+        {"CityId", "SehirId"}, {"CountryId", "UlkeId"}, {"Telephone", "Telefon"}, {"Gsm", "Gsm"},
+        {"Fax", "Faks"}, {"EMail", "EMail"}, {"AccountCode", "CariHesapKodu"},
+        {"OFTAccountCode", "OFTHesapKodu"}, {"VatoffAccountCode", "VatoffHesapKodu"},
+        {"TaxfreeAccountCode", "TaxfreeHesapKodu"}, {"CustomerAssistantId", "MusteriTemsilciId"},
+        {"AccountantId", "MuhasebeciId"}, {"TaxfreeReturnMethod", "TaxfreeIadeMetodu"},
+        {"TaxfreeReturnTableId", "TaxfreeIadeTablosuId"},
+        {"TaxfreeTouristRate10", "TaxfreeTuristIadeOrani10"},
+        {"TaxfreeTouristRate20", "TaxfreeTuristIadeOrani20"},
+        {"TaxfreeCompanyRate10", "TaxfreeFirmaIadeOrani10"},
+        {"TaxfreeCompanyRate20", "TaxfreeFirmaIadeOrani20"}, {"VatoffCommissionRate", "VatoffKomisyonOrani"},
+        {"OFTCommissionRate", "OFTKomisyonOrani"}, {"OFTCommissionType", "OFTKomisyonTipi"},
+        {"ExportCommissionRate", "IhracatKomisyonOrani"}, {"ExportCommissionType", "IhracatKomisyonTipi"},
+        {"IsOFTCustomer", "MusteriOft"}, {"IsGcbCustomer", "MusteriGcb"},
+        {"IsVatoffCustomer", "MusteriVatoff"}, {"IsTaxfreeCustomer", "MusteriTaxfree"}};
     return columns;
-}
-
-QVariantList customerValues(const TCustomer &c)
-{
-    return {c.FirmaKodu.trimmed(), c.FirmaAdi.trimmed(), c.VergiDairesi, c.VergiDairesiNo, c.Adres, c.SehirId, c.UlkeId,
-            c.Telefon, c.Gsm, c.Faks, c.EMail, c.CariHesapKodu, c.OFTHesapKodu, c.VatoffHesapKodu, c.TaxfreeHesapKodu,
-            c.MusteriTemsilciId, c.MuhasebeciId, c.TaxfreeIadeMetodu, c.TaxfreeIadeTablosuId, c.TaxfreeTuristIadeOrani10,
-            c.TaxfreeTuristIadeOrani20, c.TaxfreeFirmaIadeOrani10, c.TaxfreeFirmaIadeOrani20, c.VatoffKomisyonOrani,
-            c.OFTKomisyonOrani, c.OFTKomisyonTipi, c.IhracatKomisyonOrani, c.IhracatKomisyonTipi, c.MusteriOft,
-            c.MusteriGcb, c.MusteriVatoff, c.MusteriTaxfree};
 }
 
 QVariant getCustomer(RequestContext &ctx, const QVariantList &args)
@@ -118,12 +75,14 @@ QVariant getCustomer(RequestContext &ctx, const QVariantList &args)
     const int id = args.value(1).toString().trimmed().toInt();
     requireCompany(ctx, id);
     QSqlQuery q = runQuery(ctx.db, QStringLiteral("SELECT * FROM dbo.CUSTOMERS WHERE CustomerId = ? AND RecStat = 1"), {id});
-    return QVariant::fromValue(q.next() ? customerFromRow(q.record()) : TCustomer{});
+    return QVariant::fromValue(q.next() ? recordFromRow<TCustomer>(q.record(), customerColumns()) : TCustomer{});
 }
 
 QVariant setCustomer(RequestContext &ctx, const QVariantList &args)
 {
-    const TCustomer c = args.value(1).value<TCustomer>();
+    TCustomer c = args.value(1).value<TCustomer>();
+    c.FirmaKodu = c.FirmaKodu.trimmed();
+    c.FirmaAdi = c.FirmaAdi.trimmed();
     const std::optional<OperationWord> op = parseOperationWord(args.value(2).toString());
     if (!op || !ctx.hasRightFor(MenuId::Customers, *op))
         return ResultCode::Refused;
@@ -135,18 +94,20 @@ QVariant setCustomer(RequestContext &ctx, const QVariantList &args)
         runQuery(ctx.db, QStringLiteral("UPDATE dbo.CUSTOMERS SET RecStat = 2, UpdatedBy = ?, UpdateDate = ? WHERE CustomerId = ? AND RecStat = 1"),
                  {ctx.caller.userId, Store::nowText(), c.FirmaId});
     } else {
-        if (c.FirmaKodu.trimmed().isEmpty() || c.FirmaAdi.trimmed().isEmpty())
+        if (c.FirmaKodu.isEmpty() || c.FirmaAdi.isEmpty())
             return ResultCode::Refused;
         if (exists(ctx.db, QStringLiteral("SELECT 1 FROM dbo.CUSTOMERS WHERE CustomerCode = ? AND RecStat = 1 AND CustomerId <> ?"),
-                   {c.FirmaKodu.trimmed(), op == OperationWord::Update ? c.FirmaId : -1}))
+                   {c.FirmaKodu, op == OperationWord::Update ? c.FirmaId : -1}))
             return ResultCode::CodeTaken;
-        QVariantList values = customerValues(c);
+        const ColumnFields stored = customerColumns().mid(1); // the key is the store's to give
+        const QStringList columns = RowMapper::columnNames(stored);
+        QVariantList values = fieldValues(c, stored);
         if (op == OperationWord::Store) {
-            QStringList marks(customerColumns().size() + 2, QStringLiteral("?"));
+            QStringList marks(columns.size() + 2, QStringLiteral("?"));
             values << ctx.caller.userId << Store::nowText();
             runQuery(ctx.db,
                      QStringLiteral("INSERT INTO dbo.CUSTOMERS (%1, CreatedBy, CreateDate) VALUES (%2)")
-                         .arg(customerColumns().join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
+                         .arg(columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
                      values);
         } else {
             if (!exists(ctx.db, QStringLiteral("SELECT 1 FROM dbo.CUSTOMERS WHERE CustomerId = ? AND RecStat = 1"), {c.FirmaId}))
@@ -154,7 +115,7 @@ QVariant setCustomer(RequestContext &ctx, const QVariantList &args)
             values << ctx.caller.userId << Store::nowText() << c.FirmaId;
             runQuery(ctx.db,
                      QStringLiteral("UPDATE dbo.CUSTOMERS SET %1 = ?, UpdatedBy = ?, UpdateDate = ? WHERE CustomerId = ?")
-                         .arg(customerColumns().join(QStringLiteral(" = ?, "))),
+                         .arg(columns.join(QStringLiteral(" = ?, "))),
                      values);
         }
     }
@@ -164,25 +125,12 @@ QVariant setCustomer(RequestContext &ctx, const QVariantList &args)
 
 QVariant listCustomer(RequestContext &ctx, const QVariantList &args)
 {
-    TDatasetCustomers result;
-    for (const QSqlRecord &row : ListEngine::run(ctx.db, masterListDefinition(0), args.value(1).value<TListSearchParams>(),
-                                                 companyScope(ctx, QStringLiteral("C.CustomerId"))))
-        result.append(customerFromRow(row));
-    return QVariant::fromValue(result);
+    const auto rows = ListEngine::run(ctx.db, masterListDefinition(0), args.value(1).value<TListSearchParams>(),
+                                      companyScope(ctx, QStringLiteral("C.CustomerId")));
+    return QVariant::fromValue(recordsFromRows<TCustomer>(rows, customerColumns()));
 }
 
 // --- shops -----------------------------------------------------------------
-
-TCustomerShopRecord shopFromRow(const QSqlRecord &r)
-{
-    TCustomerShopRecord s;
-    s.ShopId = toInt(r.value(QStringLiteral("ShopId")));
-    s.CustomerId = toInt(r.value(QStringLiteral("CustomerId")));
-    s.CustomerName = r.value(QStringLiteral("CustomerName")).toString();
-    s.ShopCode = r.value(QStringLiteral("ShopCode")).toString();
-    s.ShopName = r.value(QStringLiteral("ShopName")).toString();
-    return s;
-}
 
 QVariant getCustomerShop(RequestContext &ctx, const QVariantList &args)
 {
@@ -192,7 +140,7 @@ QVariant getCustomerShop(RequestContext &ctx, const QVariantList &args)
                            {args.value(1).toString().trimmed().toInt()});
     if (!q.next())
         return QVariant::fromValue(TCustomerShopRecord{});
-    const TCustomerShopRecord shop = shopFromRow(q.record());
+    const auto shop = recordFromRow<TCustomerShopRecord>(q.record());
     requireCompany(ctx, shop.CustomerId);
     return QVariant::fromValue(shop);
 }
@@ -239,10 +187,8 @@ QVariant listCustomerShop(RequestContext &ctx, const QVariantList &args)
             throw ServiceFault(QStringLiteral("Geçersiz firma numarası: %1").arg(customer));
         extra.append({QStringLiteral("S.CustomerId = ?"), {id}});
     }
-    TDatasetCustomerShops result;
-    for (const QSqlRecord &row : ListEngine::run(ctx.db, masterListDefinition(9), args.value(2).value<TListSearchParams>(), extra))
-        result.append(shopFromRow(row));
-    return QVariant::fromValue(result);
+    const auto rows = ListEngine::run(ctx.db, masterListDefinition(9), args.value(2).value<TListSearchParams>(), extra);
+    return QVariant::fromValue(recordsFromRows<TCustomerShopRecord>(rows));
 }
 
 // --- currencies --------------------------------------------------------------
@@ -255,19 +201,13 @@ QVariant getCurrencyRate(RequestContext &ctx, const QVariantList &args)
     if (!date.isValid())
         return QVariant::fromValue(rate);
     QSqlQuery q = runQuery(ctx.db,
-                           QStringLiteral("SELECT R.RateId, R.CurrencyId, D.Code, D.Name, R.RateDate, R.RateTime, R.CurrencyRate "
+                           QStringLiteral("SELECT R.RateId, R.CurrencyId, D.Code AS CurrencyCode, D.Name AS CurrencyName, "
+                                          "R.RateDate AS CurrencyRateDate, R.RateTime AS CurrencyRateTime, R.CurrencyRate "
                                           "FROM dbo.CURRENCY_RATES R JOIN dbo.DEFINITIONS D ON D.DefinitionId = R.CurrencyId "
                                           "WHERE R.CurrencyId = ? AND substr(R.RateDate, 1, 10) = ?"),
                            {currency, Store::dateText(date)});
-    if (q.next()) {
-        rate.RateId = q.value(0).toInt();
-        rate.CurrencyId = q.value(1).toInt();
-        rate.CurrencyCode = q.value(2).toString();
-        rate.CurrencyName = q.value(3).toString();
-        rate.CurrencyRateDate = Store::dateFromText(q.value(4).toString());
-        rate.CurrencyRateTime = QTime::fromString(q.value(5).toString(), QStringLiteral("hh:mm:ss"));
-        rate.CurrencyRate = q.value(6).toDouble();
-    }
+    if (q.next())
+        rate = recordFromRow<TCurrencyRate>(q.record());
     return QVariant::fromValue(rate);
 }
 
@@ -385,22 +325,6 @@ QVariant setDefinition(RequestContext &ctx, const QVariantList &args)
 
 // --- special-invoice products -----------------------------------------------
 
-TOFTProduct oftFromRow(const QSqlRecord &r)
-{
-    TOFTProduct p;
-    p.URUN_ID = toInt(r.value(QStringLiteral("URUN_ID")));
-    p.URUN_KODU = r.value(QStringLiteral("URUN_KODU")).toString();
-    p.URUN_ADI = r.value(QStringLiteral("URUN_ADI")).toString();
-    p.URUN_KISA_ADI = r.value(QStringLiteral("URUN_KISA_ADI")).toString();
-    p.URUN_GTIP = r.value(QStringLiteral("URUN_GTIP")).toString();
-    p.BIRIM_ID = toInt(r.value(QStringLiteral("BIRIM_ID")));
-    p.BIRIM_KODU = r.value(QStringLiteral("BIRIM_KODU")).toString();
-    p.KDV_ORANI = toInt(r.value(QStringLiteral("KDV_ORANI")));
-    p.MINIMUM_FIYAT = r.value(QStringLiteral("MINIMUM_FIYAT")).toDouble();
-    p.MAKSIMUM_FIYAT = r.value(QStringLiteral("MAKSIMUM_FIYAT")).toDouble();
-    return p;
-}
-
 QVariant getOFTProduct(RequestContext &ctx, const QVariantList &args)
 {
     const int id = args.value(1).toInt();
@@ -409,7 +333,7 @@ QVariant getOFTProduct(RequestContext &ctx, const QVariantList &args)
                                           "LEFT JOIN dbo.DEFINITIONS U ON U.DefinitionId = P.BIRIM_ID WHERE P.RecStat = 1 AND ");
     QSqlQuery q = id > 0 ? runQuery(ctx.db, select + QStringLiteral("P.URUN_ID = ?"), {id})
                          : runQuery(ctx.db, select + QStringLiteral("P.URUN_KODU = ?"), {code});
-    return QVariant::fromValue(q.next() ? oftFromRow(q.record()) : TOFTProduct{});
+    return QVariant::fromValue(q.next() ? recordFromRow<TOFTProduct>(q.record()) : TOFTProduct{});
 }
 
 QVariant setOFTProduct(RequestContext &ctx, const QVariantList &args)
@@ -446,31 +370,11 @@ QVariant setOFTProduct(RequestContext &ctx, const QVariantList &args)
 
 QVariant listOFTProduct(RequestContext &ctx, const QVariantList &args)
 {
-    TDatasetOFTProducts result;
-    for (const QSqlRecord &row : ListEngine::run(ctx.db, masterListDefinition(1), args.value(1).value<TListSearchParams>()))
-        result.append(oftFromRow(row));
-    return QVariant::fromValue(result);
+    const auto rows = ListEngine::run(ctx.db, masterListDefinition(1), args.value(1).value<TListSearchParams>());
+    return QVariant::fromValue(recordsFromRows<TOFTProduct>(rows));
 }
 
 // --- VAT-off products --------------------------------------------------------
-
-TVatoffProduct vatoffFromRow(const QSqlRecord &r)
-{
-    TVatoffProduct p;
-    p.ProductId = toInt(r.value(QStringLiteral("ProductId")));
-    p.ProductCode = r.value(QStringLiteral("ProductCode")).toString();
-    p.ProductName = r.value(QStringLiteral("ProductName")).toString();
-    p.ProductShortName = r.value(QStringLiteral("ProductShortName")).toString();
-    p.ProductGtip = r.value(QStringLiteral("ProductGtip")).toString();
-    p.ProductUnitId = toInt(r.value(QStringLiteral("ProductUnitId")));
-    p.ProductUnitName = r.value(QStringLiteral("ProductUnitName")).toString();
-    p.ProductVatRate = toInt(r.value(QStringLiteral("ProductVatRate")));
-    p.ProductSpecialVatRate = toInt(r.value(QStringLiteral("ProductSpecialVatRate")));
-    p.ProductGroupId = toInt(r.value(QStringLiteral("ProductGroupId")));
-    p.ProductGroupName = r.value(QStringLiteral("ProductGroupName")).toString();
-    p.CustomerId = toInt(r.value(QStringLiteral("CustomerId")));
-    return p;
-}
 
 QVariant getVatoffProduct(RequestContext &ctx, const QVariantList &args)
 {
@@ -500,7 +404,7 @@ QVariant getVatoffProduct(RequestContext &ctx, const QVariantList &args)
     QSqlQuery q = runQuery(ctx.db, sql, values);
     if (!q.next())
         return QVariant::fromValue(TVatoffProduct{});
-    const TVatoffProduct product = vatoffFromRow(q.record());
+    const auto product = recordFromRow<TVatoffProduct>(q.record());
     requireCompany(ctx, product.CustomerId);
     return QVariant::fromValue(product);
 }
@@ -546,11 +450,9 @@ QVariant setVatoffProduct(RequestContext &ctx, const QVariantList &args)
 
 QVariant listVatoffProduct(RequestContext &ctx, const QVariantList &args)
 {
-    TDatasetVatoffProducts result;
-    for (const QSqlRecord &row : ListEngine::run(ctx.db, masterListDefinition(8), args.value(1).value<TListSearchParams>(),
-                                                 companyScope(ctx, QStringLiteral("P.CustomerId"))))
-        result.append(vatoffFromRow(row));
-    return QVariant::fromValue(result);
+    const auto rows = ListEngine::run(ctx.db, masterListDefinition(8), args.value(1).value<TListSearchParams>(),
+                                      companyScope(ctx, QStringLiteral("P.CustomerId")));
+    return QVariant::fromValue(recordsFromRows<TVatoffProduct>(rows));
 }
 
 const ListDefinition &productGroupList()
@@ -558,7 +460,7 @@ const ListDefinition &productGroupList()
     static const ListDefinition list = [] {
         ListDefinition l;
         l.name = QStringLiteral("Ürün Grubu");
-        l.select = QStringLiteral("SELECT D.DefinitionId, D.Name FROM dbo.DEFINITIONS D");
+        l.select = QStringLiteral("SELECT D.DefinitionId AS ProductGroupId, D.Name AS ProductGroupName FROM dbo.DEFINITIONS D");
         l.baseWhere = QStringLiteral("D.RecordType = 12 AND D.RecStat = 1");
         l.tieBreaker = QStringLiteral("D.DefinitionId");
         l.column(QStringLiteral("D.DefinitionId"), ListFieldType::Integer).column(QStringLiteral("D.Name"));
@@ -569,14 +471,8 @@ const ListDefinition &productGroupList()
 
 QVariant getAvailableProductGroups(RequestContext &ctx, const QVariantList &args)
 {
-    TDatasetProductGroupNameList result;
-    for (const QSqlRecord &row : ListEngine::run(ctx.db, productGroupList(), args.value(1).value<TListSearchParams>())) {
-        TProductGroupName group;
-        group.ProductGroupId = row.value(0).toString();
-        group.ProductGroupName = row.value(1).toString();
-        result.append(group);
-    }
-    return QVariant::fromValue(result);
+    const auto rows = ListEngine::run(ctx.db, productGroupList(), args.value(1).value<TListSearchParams>());
+    return QVariant::fromValue(recordsFromRows<TProductGroupName>(rows));
 }
 
 // --- REST --------------------------------------------------------------------

@@ -11,6 +11,7 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QMetaProperty>
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -42,10 +43,13 @@ private slots:
     void setDefinitionRules();
     void safeRightsOfTwoAgencies();
     void companyUserSeesOwnCompanyOnly();
+    void recordsComeBackAsSaved();
 
 private:
     QSqlDatabase db() { return m_store->connection(); }
     RequestContext context(int userType, int customerId = -1);
+    // An operation as the dispatcher calls it, with its arguments in wire order.
+    QVariant call(const char *operation, RequestContext &ctx, const QVariantList &args);
     void addCustomers(int count);
     QStringList codes(const TListSearchParams &params);
 
@@ -87,6 +91,11 @@ RequestContext TestStore::context(int userType, int customerId)
                                         | bit(r.print, RightKind::Print) | bit(r.lookup, RightKind::Lookup)));
     }
     return ctx;
+}
+
+QVariant TestStore::call(const char *operation, RequestContext &ctx, const QVariantList &args)
+{
+    return m_registry.soap.value(QString::fromLatin1(operation))(ctx, args);
 }
 
 void TestStore::addCustomers(int count)
@@ -536,6 +545,63 @@ void TestStore::companyUserSeesOwnCompanyOnly()
     QCOMPARE(setProduct(companyAdmin, {QStringLiteral("t"), QVariant::fromValue(foreign), QStringLiteral("U")}).toInt(), -1);
     QVERIFY_THROWS_EXCEPTION(ServiceFault, m_registry.soap.value(QStringLiteral("getCustomer"))(companyAdmin, {QStringLiteral("t"), QStringLiteral("2")}));
     QCOMPARE(setProduct(admin, {QStringLiteral("t"), QVariant::fromValue(foreign), QStringLiteral("U")}).toInt(), 0);
+}
+
+// Every field of a record reaches its column and comes back from it, in the
+// record's own names even where the columns are named otherwise.
+void TestStore::recordsComeBackAsSaved()
+{
+    QVERIFY(DemoData::fill(db()));
+    RequestContext admin = context(1);
+
+    TCustomer customer;
+    const QMetaObject &meta = TCustomer::staticMetaObject;
+    auto fillDistinct = [&](int seed) {
+        for (int i = meta.propertyOffset(); i < meta.propertyCount(); ++i) {
+            const QMetaProperty field = meta.property(i);
+            const int n = seed + i;
+            if (field.metaType() == QMetaType::fromType<int>())
+                field.writeOnGadget(&customer, n);
+            else if (field.metaType() == QMetaType::fromType<double>())
+                field.writeOnGadget(&customer, n + 0.25);
+            else
+                field.writeOnGadget(&customer, QStringLiteral("V%1").arg(n));
+        }
+    };
+    fillDistinct(100);
+    QCOMPARE(call("setCustomer", admin, {QStringLiteral("t"), QVariant::fromValue(customer), QStringLiteral("S")}).toInt(), 0);
+    QSqlQuery q(db());
+    QVERIFY(q.exec(QStringLiteral("SELECT MAX(CustomerId) FROM dbo.CUSTOMERS")) && q.next());
+    const int id = q.value(0).toInt();
+    customer.FirmaId = id;
+    auto read = [&] {
+        return call("getCustomer", admin, {QStringLiteral("t"), QString::number(id)}).value<TCustomer>();
+    };
+    QCOMPARE(read(), customer);
+    fillDistinct(200);
+    customer.FirmaId = id;
+    QCOMPARE(call("setCustomer", admin, {QStringLiteral("t"), QVariant::fromValue(customer), QStringLiteral("U")}).toInt(), 0);
+    QCOMPARE(read(), customer);
+    TListSearchParams byId = params(0, 0, 0);
+    byId.WhereList.append({QStringLiteral("CustomerId"), QString::number(id), QStringLiteral("STRING"), QStringLiteral("=")});
+    QCOMPARE(call("listCustomer", admin, {QStringLiteral("t"), QVariant::fromValue(byId)}).value<TDatasetCustomers>(),
+             TDatasetCustomers{customer});
+
+    // A rate's day, time and currency come back from their text columns.
+    const int usd = call("getCurrencyId", admin, {QStringLiteral("t"), QStringLiteral("USD")}).toInt();
+    QVERIFY(usd > 0);
+    TCurrencyRate rate;
+    rate.CurrencyId = usd;
+    rate.CurrencyRateDate = QDate(2001, 2, 3);
+    rate.CurrencyRateTime = QTime(10, 20, 30);
+    rate.CurrencyRate = 1.75;
+    QCOMPARE(call("setCurrencyRate", admin, {QStringLiteral("t"), QVariant::fromValue(rate), QStringLiteral("S")}).toInt(), 0);
+    const auto stored = call("getCurrencyRate", admin, {QStringLiteral("t"), usd, rate.CurrencyRateDate}).value<TCurrencyRate>();
+    QVERIFY(stored.RateId > 0);
+    rate.RateId = stored.RateId;
+    rate.CurrencyCode = QStringLiteral("USD");
+    rate.CurrencyName = QStringLiteral("AMERİKAN DOLARI");
+    QCOMPARE(stored, rate);
 }
 
 QTEST_GUILESS_MAIN(TestStore)
