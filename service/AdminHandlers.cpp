@@ -482,7 +482,7 @@ void registerAdminHandlers(HandlerRegistry &registry)
     });
     soap.insert(QStringLiteral("listUser"), [](RequestContext &ctx, const QVariantList &args) {
         requireLookup(ctx, MenuId::Users);
-        const auto rows = ListEngine::run(ctx.db, masterListDefinition(3), args.value(1).value<TListSearchParams>(),
+        const auto rows = ListEngine::run(ctx.db, masterListDefinition(lkUsers), args.value(1).value<TListSearchParams>(),
                                           userScope(ctx));
         QList<TUserRecord> users = recordsFromRows<TUserRecord>(rows);
         for (TUserRecord &user : users)
@@ -501,7 +501,7 @@ void registerAdminHandlers(HandlerRegistry &registry)
     });
     soap.insert(QStringLiteral("listUsersGroup"), [](RequestContext &ctx, const QVariantList &args) {
         // The group choice lists of several windows read it: no extra right.
-        const auto rows = ListEngine::run(ctx.db, masterListDefinition(4), args.value(1).value<TListSearchParams>(),
+        const auto rows = ListEngine::run(ctx.db, masterListDefinition(lkUserGroups), args.value(1).value<TListSearchParams>(),
                                           groupScope(ctx));
         return QVariant::fromValue(recordsFromRows<TUsersGroupRecord>(rows));
     });

@@ -125,7 +125,7 @@ QVariant setCustomer(RequestContext &ctx, const QVariantList &args)
 
 QVariant listCustomer(RequestContext &ctx, const QVariantList &args)
 {
-    const auto rows = ListEngine::run(ctx.db, masterListDefinition(0), args.value(1).value<TListSearchParams>(),
+    const auto rows = ListEngine::run(ctx.db, masterListDefinition(lkCustomers), args.value(1).value<TListSearchParams>(),
                                       companyScope(ctx, QStringLiteral("C.CustomerId")));
     return QVariant::fromValue(recordsFromRows<TCustomer>(rows, customerColumns()));
 }
@@ -187,7 +187,7 @@ QVariant listCustomerShop(RequestContext &ctx, const QVariantList &args)
             throw ServiceFault(QStringLiteral("Geçersiz firma numarası: %1").arg(customer));
         extra.append({QStringLiteral("S.CustomerId = ?"), {id}});
     }
-    const auto rows = ListEngine::run(ctx.db, masterListDefinition(9), args.value(2).value<TListSearchParams>(), extra);
+    const auto rows = ListEngine::run(ctx.db, masterListDefinition(lkCustomerShops), args.value(2).value<TListSearchParams>(), extra);
     return QVariant::fromValue(recordsFromRows<TCustomerShopRecord>(rows));
 }
 
@@ -370,7 +370,7 @@ QVariant setOFTProduct(RequestContext &ctx, const QVariantList &args)
 
 QVariant listOFTProduct(RequestContext &ctx, const QVariantList &args)
 {
-    const auto rows = ListEngine::run(ctx.db, masterListDefinition(1), args.value(1).value<TListSearchParams>());
+    const auto rows = ListEngine::run(ctx.db, masterListDefinition(lkOFTProducts), args.value(1).value<TListSearchParams>());
     return QVariant::fromValue(recordsFromRows<TOFTProduct>(rows));
 }
 
@@ -450,7 +450,7 @@ QVariant setVatoffProduct(RequestContext &ctx, const QVariantList &args)
 
 QVariant listVatoffProduct(RequestContext &ctx, const QVariantList &args)
 {
-    const auto rows = ListEngine::run(ctx.db, masterListDefinition(8), args.value(1).value<TListSearchParams>(),
+    const auto rows = ListEngine::run(ctx.db, masterListDefinition(lkVatoffProducts), args.value(1).value<TListSearchParams>(),
                                       companyScope(ctx, QStringLiteral("P.CustomerId")));
     return QVariant::fromValue(recordsFromRows<TVatoffProduct>(rows));
 }

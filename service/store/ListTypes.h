@@ -1,9 +1,10 @@
 #pragma once
 
 // Lists of master and administration records, by the list-window type the
-// client uses: 0 customers, 1 special-invoice products, 3 users, 4 user
-// groups, 8 VAT-off products, 9 customer shops. Their column numbers are the
-// client's grid columns. Document lists define theirs beside their handlers.
+// client uses (LookUpKind): customers, special-invoice products, users, user
+// groups, VAT-off products and customer shops. Their grid columns are those
+// listColumns() gives the kind. Document lists define theirs beside their
+// handlers.
 
 #include "ListEngine.h"
 

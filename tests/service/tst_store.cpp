@@ -32,6 +32,8 @@ private slots:
     void paging_data();
     void paging();
     void badRowRangeIsRefused();
+    void listColumnsFollowSharedTable_data();
+    void listColumnsFollowSharedTable();
     void ordering();
     void likeTypes_data();
     void likeTypes();
@@ -112,7 +114,7 @@ void TestStore::addCustomers(int count)
 QStringList TestStore::codes(const TListSearchParams &params)
 {
     QStringList result;
-    for (const QSqlRecord &row : ListEngine::run(db(), masterListDefinition(0), params))
+    for (const QSqlRecord &row : ListEngine::run(db(), masterListDefinition(lkCustomers), params))
         result.append(row.value(QStringLiteral("CustomerCode")).toString());
     return result;
 }
@@ -226,6 +228,41 @@ void TestStore::badRowRangeIsRefused()
     QVERIFY_THROWS_EXCEPTION(ServiceFault, codes(params(0, 50)));
     QVERIFY_THROWS_EXCEPTION(ServiceFault, codes(params(50, 1)));
     QVERIFY_THROWS_EXCEPTION(ServiceFault, codes(params(-5, 10)));
+}
+
+void TestStore::listColumnsFollowSharedTable_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::newRow("customers") << int(lkCustomers);
+    QTest::newRow("special-invoice products") << int(lkOFTProducts);
+    QTest::newRow("users") << int(lkUsers);
+    QTest::newRow("user groups") << int(lkUserGroups);
+    QTest::newRow("VAT-off products") << int(lkVatoffProducts);
+    QTest::newRow("customer shops") << int(lkCustomerShops);
+}
+
+// Each list has exactly the grid columns the client numbers, and every one of
+// them sorts and searches.
+void TestStore::listColumnsFollowSharedTable()
+{
+    QFETCH(int, kind);
+    const QStringList &fields = listColumns(kind);
+    QVERIFY(!fields.isEmpty());
+    QVERIFY(DemoData::fill(db()));
+    int column = -1;
+    try {
+        const ListDefinition &list = masterListDefinition(kind); // throws when the two disagree
+        QCOMPARE(list.columns.size(), fields.size());
+        for (column = 0; column < fields.size(); ++column) {
+            TListSearchParams p = params(0, 0, column);
+            p.LikeColumnID = column;
+            p.LikeCondition = QStringLiteral("1");
+            ListEngine::run(db(), list, p);
+        }
+    } catch (const std::exception &e) {
+        const QString where = column < 0 ? QString() : QStringLiteral("column %1 (%2): ").arg(column).arg(fields.value(column));
+        QFAIL(qPrintable(where + QString::fromUtf8(e.what())));
+    }
 }
 
 void TestStore::ordering()
