@@ -506,13 +506,11 @@ void registerAdminHandlers(HandlerRegistry &registry)
         return QVariant::fromValue(recordsFromRows<TUsersGroupRecord>(rows));
     });
     soap.insert(QStringLiteral("getUsersGroupType"), [](RequestContext &ctx, const QVariantList &) {
-        static const char *const names[] = {"Sistem Yöneticisi", "Firma Yöneticisi", "Kullanıcı",
-                                            "Qelt Personeli", "Qelt Kasa Personeli", "Acente Personeli"};
         TDatasetUserGroupTypes types;
         for (int type = 1; type <= 6; ++type) {
             if (ctx.caller.isCompanyBound() && type != 2 && type != 3)
                 continue;
-            types.append({QString::fromUtf8(names[type - 1]), type});
+            types.append({userGroupTypeName(type), type});
         }
         return QVariant::fromValue(types);
     });

@@ -120,6 +120,15 @@ ListDefinition users()
     return l;
 }
 
+// The user-type name of a GroupType column.
+QString groupTypeNameSql(const QString &column)
+{
+    QString sql = QStringLiteral("CASE ") + column;
+    for (int type = 1; type <= 6; ++type)
+        sql += QStringLiteral(" WHEN %1 THEN '%2'").arg(type).arg(userGroupTypeName(type));
+    return sql + QStringLiteral(" ELSE '' END");
+}
+
 ListDefinition userGroups()
 {
     ListDefinition l;
@@ -130,9 +139,7 @@ ListDefinition userGroups()
     setGridColumns(l, lkUserGroups,
                    {{"GroupId", {"G.GroupId", T::Integer}},
                     {"GroupName", {"G.GroupName"}},
-                    {"GroupType", {"CASE G.GroupType WHEN 1 THEN 'Sistem Yöneticisi' WHEN 2 THEN 'Firma Yöneticisi' "
-                                   "WHEN 3 THEN 'Kullanıcı' WHEN 4 THEN 'Qelt Personeli' WHEN 5 THEN 'Qelt Kasa Personeli' "
-                                   "WHEN 6 THEN 'Acente Personeli' ELSE '' END"}}});
+                    {"GroupType", {groupTypeNameSql(QStringLiteral("G.GroupType"))}}});
     for (const QString &name : {QStringLiteral("GroupType"), QStringLiteral("G.GroupType")})
         l.allow(name, QStringLiteral("G.GroupType"), T::Integer);
     for (const QString &name : {QStringLiteral("PaymentAgencyId"), QStringLiteral("G.PaymentAgencyId")})
@@ -210,4 +217,11 @@ const ListDefinition &masterListDefinition(int lookUpType)
     if (found == lists.constEnd())
         throw ServiceFault(QStringLiteral("Bilinmeyen liste tipi: %1").arg(lookUpType));
     return *found;
+}
+
+QString userGroupTypeName(int type)
+{
+    static const char *const names[] = {"Sistem Yöneticisi", "Firma Yöneticisi", "Kullanıcı",
+                                        "Qelt Personeli",    "Qelt Kasa Personeli", "Acente Personeli"};
+    return type >= 1 && type <= 6 ? QString::fromUtf8(names[type - 1]) : QString();
 }

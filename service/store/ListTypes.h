@@ -10,3 +10,7 @@
 
 // Throws ServiceFault for a type not listed above.
 const ListDefinition &masterListDefinition(int lookUpType);
+
+// The name of a user type 1..6 (a group's GroupType), as the group list and
+// getUsersGroupType show it; empty for another number.
+QString userGroupTypeName(int type);
