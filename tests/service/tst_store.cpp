@@ -1,8 +1,11 @@
 // Storage layer of the service: migrations, password hashes, the list engine,
 // demo data and the master-data rules that need no HTTP round trip.
 
+#include "CurrencyHandlers.h"
+#include "CustomerHandlers.h"
+#include "DefinitionHandlers.h"
 #include "FdbsTable.h"
-#include "MasterDataHandlers.h"
+#include "ProductHandlers.h"
 #include "store/DemoData.h"
 #include "store/ListEngine.h"
 #include "store/ListTypes.h"
@@ -68,7 +71,10 @@ void TestStore::init()
     QString error;
     QVERIFY2(m_store->open(&error), qPrintable(error));
     m_registry = {};
-    registerMasterDataHandlers(m_registry);
+    registerCustomerHandlers(m_registry);
+    registerDefinitionHandlers(m_registry);
+    registerProductHandlers(m_registry);
+    registerCurrencyHandlers(m_registry);
 }
 
 void TestStore::cleanup()

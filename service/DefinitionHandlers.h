@@ -1,8 +1,7 @@
 #pragma once
 
-// Master-data operations of the service: customers, shops, currency rates,
-// definitions, special-invoice and VAT-off products, and the REST data set of
-// definitions (GetDataSet type 7) with the payment-agency safe rights.
+// Master-data definitions (setDefinition), the REST data sets of GetDataSet
+// (type 7: definitions) and the safes a payment agency may use.
 
 #include "Handlers.h"
 #include "VelstorRecords.h"
@@ -10,10 +9,10 @@
 #include <QJsonArray>
 #include <functional>
 
-void registerMasterDataHandlers(HandlerRegistry &registry);
+void registerDefinitionHandlers(HandlerRegistry &registry);
 
 // REST GetDataSet serves several modules: each registers its data types here
-// (before or after registerMasterDataHandlers). The handler gets the where
+// (before or after registerDefinitionHandlers). The handler gets the where
 // items of the request and returns the data sets (usually one).
 using DataSetHandler = std::function<QJsonArray(RequestContext &, const QList<TWhereItem> &)>;
 void registerDataSetType(int dataType, DataSetHandler handler);

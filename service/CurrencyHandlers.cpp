@@ -1,0 +1,74 @@
+#include "CurrencyHandlers.h"
+
+#include "HandlerSupport.h"
+#include "VelstorRecords.h"
+#include "store/RowMapper.h"
+#include "store/Store.h"
+
+#include <QSqlQuery>
+
+namespace {
+
+QVariant getCurrencyRate(RequestContext &ctx, const QVariantList &args)
+{
+    const int currency = args.value(1).toInt();
+    const QDate date = args.value(2).toDate();
+    TCurrencyRate rate;
+    if (!date.isValid())
+        return QVariant::fromValue(rate);
+    QSqlQuery q = runQuery(ctx.db,
+                           QStringLiteral("SELECT R.RateId, R.CurrencyId, D.Code AS CurrencyCode, D.Name AS CurrencyName, "
+                                          "R.RateDate AS CurrencyRateDate, R.RateTime AS CurrencyRateTime, R.CurrencyRate "
+                                          "FROM dbo.CURRENCY_RATES R JOIN dbo.DEFINITIONS D ON D.DefinitionId = R.CurrencyId "
+                                          "WHERE R.CurrencyId = ? AND substr(R.RateDate, 1, 10) = ?"),
+                           {currency, Store::dateText(date)});
+    if (q.next())
+        rate = recordFromRow<TCurrencyRate>(q.record());
+    return QVariant::fromValue(rate);
+}
+
+QVariant setCurrencyRate(RequestContext &ctx, const QVariantList &args)
+{
+    const TCurrencyRate r = args.value(1).value<TCurrencyRate>();
+    const std::optional<OperationWord> op = parseOperationWord(args.value(2).toString());
+    if (!op || !ctx.hasRightFor(MenuId::Currencies, *op))
+        return ResultCode::Refused;
+    StoreTransaction transaction(ctx.db);
+    if (op == OperationWord::Delete) {
+        runQuery(ctx.db, QStringLiteral("DELETE FROM dbo.CURRENCY_RATES WHERE RateId = ?"), {r.RateId});
+    } else {
+        if (!r.CurrencyRateDate.isValid() || r.CurrencyRate <= 0
+            || !rowExists(ctx.db, QStringLiteral("SELECT 1 FROM dbo.DEFINITIONS WHERE DefinitionId = ? AND RecordType = 7 AND RecStat = 1"),
+                       {r.CurrencyId}))
+            return ResultCode::Refused;
+        const QString day = Store::dateText(r.CurrencyRateDate) + QStringLiteral(" 00:00:00.000");
+        if (rowExists(ctx.db, QStringLiteral("SELECT 1 FROM dbo.CURRENCY_RATES WHERE CurrencyId = ? AND RateDate = ? AND RateId <> ?"),
+                   {r.CurrencyId, day, op == OperationWord::Update ? r.RateId : -1}))
+            return ResultCode::CodeTaken;
+        const QString time = r.CurrencyRateTime.isValid() ? r.CurrencyRateTime.toString(QStringLiteral("hh:mm:ss")) : QStringLiteral("00:00:00");
+        if (op == OperationWord::Store)
+            runQuery(ctx.db, QStringLiteral("INSERT INTO dbo.CURRENCY_RATES (CurrencyId, RateDate, RateTime, CurrencyRate) VALUES (?, ?, ?, ?)"),
+                     {r.CurrencyId, day, time, r.CurrencyRate});
+        else
+            runQuery(ctx.db, QStringLiteral("UPDATE dbo.CURRENCY_RATES SET CurrencyId = ?, RateDate = ?, RateTime = ?, CurrencyRate = ? WHERE RateId = ?"),
+                     {r.CurrencyId, day, time, r.CurrencyRate, r.RateId});
+    }
+    transaction.commit();
+    return 0;
+}
+
+QVariant getCurrencyId(RequestContext &ctx, const QVariantList &args)
+{
+    QSqlQuery q = runQuery(ctx.db, QStringLiteral("SELECT DefinitionId FROM dbo.DEFINITIONS WHERE RecordType = 7 AND RecStat = 1 AND Code = ?"),
+                           {args.value(1).toString().trimmed()});
+    return q.next() ? q.value(0).toInt() : -1;
+}
+
+} // namespace
+
+void registerCurrencyHandlers(HandlerRegistry &registry)
+{
+    registry.soap.insert(QStringLiteral("getCurrencyRate"), getCurrencyRate);
+    registry.soap.insert(QStringLiteral("setCurrencyRate"), setCurrencyRate);
+    registry.soap.insert(QStringLiteral("getCurrencyId"), getCurrencyId);
+}

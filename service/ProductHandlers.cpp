@@ -1,0 +1,172 @@
+#include "ProductHandlers.h"
+
+#include "HandlerSupport.h"
+#include "VelstorRecords.h"
+#include "store/ListTypes.h"
+#include "store/RowMapper.h"
+#include "store/Store.h"
+
+#include <QSqlQuery>
+
+namespace {
+
+QVariant getOFTProduct(RequestContext &ctx, const QVariantList &args)
+{
+    const int id = args.value(1).toInt();
+    const QString code = args.value(2).toString().trimmed();
+    const QString select = QStringLiteral("SELECT P.*, COALESCE(U.Code, '') AS BIRIM_KODU FROM dbo.OFT_PRODUCTS P "
+                                          "LEFT JOIN dbo.DEFINITIONS U ON U.DefinitionId = P.BIRIM_ID WHERE P.RecStat = 1 AND ");
+    QSqlQuery q = id > 0 ? runQuery(ctx.db, select + QStringLiteral("P.URUN_ID = ?"), {id})
+                         : runQuery(ctx.db, select + QStringLiteral("P.URUN_KODU = ?"), {code});
+    return QVariant::fromValue(q.next() ? recordFromRow<TOFTProduct>(q.record()) : TOFTProduct{});
+}
+
+QVariant setOFTProduct(RequestContext &ctx, const QVariantList &args)
+{
+    const TOFTProduct p = args.value(1).value<TOFTProduct>();
+    const std::optional<OperationWord> op = parseOperationWord(args.value(2).toString());
+    if (!op || !ctx.hasRightFor(MenuId::OFTProducts, *op))
+        return ResultCode::Refused;
+    StoreTransaction transaction(ctx.db);
+    if (op != OperationWord::Store && !rowExists(ctx.db, QStringLiteral("SELECT 1 FROM dbo.OFT_PRODUCTS WHERE URUN_ID = ? AND RecStat = 1"), {p.URUN_ID}))
+        return ResultCode::Refused;
+    if (op == OperationWord::Delete) {
+        runQuery(ctx.db, QStringLiteral("UPDATE dbo.OFT_PRODUCTS SET RecStat = 2 WHERE URUN_ID = ?"), {p.URUN_ID});
+    } else {
+        if (p.URUN_KODU.trimmed().isEmpty() || p.URUN_ADI.trimmed().isEmpty() || p.KDV_ORANI < 0 || p.KDV_ORANI > 100)
+            return ResultCode::Refused;
+        if (rowExists(ctx.db, QStringLiteral("SELECT 1 FROM dbo.OFT_PRODUCTS WHERE URUN_KODU = ? AND RecStat = 1 AND URUN_ID <> ?"),
+                   {p.URUN_KODU.trimmed(), op == OperationWord::Update ? p.URUN_ID : -1}))
+            return ResultCode::CodeTaken;
+        const QVariantList values{p.URUN_KODU.trimmed(), p.URUN_ADI.trimmed(), p.URUN_KISA_ADI, p.URUN_GTIP, p.BIRIM_ID,
+                                  p.KDV_ORANI, p.MINIMUM_FIYAT, p.MAKSIMUM_FIYAT};
+        if (op == OperationWord::Store)
+            runQuery(ctx.db, QStringLiteral("INSERT INTO dbo.OFT_PRODUCTS (URUN_KODU, URUN_ADI, URUN_KISA_ADI, URUN_GTIP, BIRIM_ID, "
+                                            "KDV_ORANI, MINIMUM_FIYAT, MAKSIMUM_FIYAT) VALUES (?,?,?,?,?,?,?,?)"),
+                     values);
+        else
+            runQuery(ctx.db, QStringLiteral("UPDATE dbo.OFT_PRODUCTS SET URUN_KODU = ?, URUN_ADI = ?, URUN_KISA_ADI = ?, URUN_GTIP = ?, "
+                                            "BIRIM_ID = ?, KDV_ORANI = ?, MINIMUM_FIYAT = ?, MAKSIMUM_FIYAT = ? WHERE URUN_ID = ?"),
+                     QVariantList(values) << p.URUN_ID);
+    }
+    transaction.commit();
+    return 0;
+}
+
+QVariant listOFTProduct(RequestContext &ctx, const QVariantList &args)
+{
+    const auto rows = ListEngine::run(ctx.db, masterListDefinition(lkOFTProducts), args.value(1).value<TListSearchParams>());
+    return QVariant::fromValue(recordsFromRows<TOFTProduct>(rows));
+}
+
+QVariant getVatoffProduct(RequestContext &ctx, const QVariantList &args)
+{
+    const int id = args.value(1).toInt();
+    const QString code = args.value(2).toString().trimmed();
+    // A company of -1 is not given: a company user's own company, else the code alone.
+    const int customer = args.value(3).toInt() > 0 ? args.value(3).toInt() : ctx.caller.ownCompany();
+    if (id <= 0 && code.isEmpty())
+        return QVariant::fromValue(TVatoffProduct{});
+    QString sql = QStringLiteral(
+        "SELECT P.*, COALESCE(U.Name, '') AS ProductUnitName, COALESCE(PG.Name, '') AS ProductGroupName FROM dbo.VATOFF_PRODUCTS P "
+        "LEFT JOIN dbo.DEFINITIONS U ON U.DefinitionId = P.ProductUnitId "
+        "LEFT JOIN dbo.DEFINITIONS PG ON PG.DefinitionId = P.ProductGroupId WHERE P.RecStat = 1 AND ");
+    QVariantList values;
+    if (id > 0) {
+        sql += QStringLiteral("P.ProductId = ?");
+        values << id;
+    } else {
+        sql += QStringLiteral("P.ProductCode = ?");
+        values << code;
+        if (customer > 0) {
+            sql += QStringLiteral(" AND P.CustomerId = ?");
+            values << customer;
+        }
+        sql += QStringLiteral(" ORDER BY P.ProductId LIMIT 1");
+    }
+    QSqlQuery q = runQuery(ctx.db, sql, values);
+    if (!q.next())
+        return QVariant::fromValue(TVatoffProduct{});
+    const auto product = recordFromRow<TVatoffProduct>(q.record());
+    requireCompany(ctx, product.CustomerId);
+    return QVariant::fromValue(product);
+}
+
+QVariant setVatoffProduct(RequestContext &ctx, const QVariantList &args)
+{
+    const TVatoffProduct p = args.value(1).value<TVatoffProduct>();
+    const std::optional<OperationWord> op = parseOperationWord(args.value(2).toString());
+    if (!op || !ctx.hasRightFor(MenuId::VatoffProducts, *op))
+        return ResultCode::Refused;
+    const int own = ctx.caller.ownCompany();
+    StoreTransaction transaction(ctx.db);
+    if (op != OperationWord::Store) {
+        QSqlQuery q = runQuery(ctx.db, QStringLiteral("SELECT CustomerId FROM dbo.VATOFF_PRODUCTS WHERE ProductId = ? AND RecStat = 1"), {p.ProductId});
+        if (!q.next() || (own != -1 && q.value(0).toInt() != own))
+            return ResultCode::Refused;
+    }
+    if (op == OperationWord::Delete) {
+        runQuery(ctx.db, QStringLiteral("UPDATE dbo.VATOFF_PRODUCTS SET RecStat = 2 WHERE ProductId = ?"), {p.ProductId});
+    } else {
+        if (p.ProductCode.trimmed().isEmpty() || p.ProductName.trimmed().isEmpty() || (own != -1 && p.CustomerId != own)
+            || p.ProductVatRate < 0 || p.ProductVatRate > 100 || p.ProductSpecialVatRate < 0 || p.ProductSpecialVatRate > 100
+            || !rowExists(ctx.db, QStringLiteral("SELECT 1 FROM dbo.CUSTOMERS WHERE CustomerId = ? AND RecStat = 1"), {p.CustomerId}))
+            return ResultCode::Refused;
+        if (rowExists(ctx.db, QStringLiteral("SELECT 1 FROM dbo.VATOFF_PRODUCTS WHERE CustomerId = ? AND ProductCode = ? AND RecStat = 1 AND ProductId <> ?"),
+                   {p.CustomerId, p.ProductCode.trimmed(), op == OperationWord::Update ? p.ProductId : -1}))
+            return ResultCode::CodeTaken;
+        const QVariantList values{p.CustomerId, p.ProductCode.trimmed(), p.ProductName.trimmed(), p.ProductShortName, p.ProductGtip,
+                                  p.ProductUnitId, p.ProductVatRate, p.ProductSpecialVatRate, p.ProductGroupId};
+        if (op == OperationWord::Store)
+            runQuery(ctx.db, QStringLiteral("INSERT INTO dbo.VATOFF_PRODUCTS (CustomerId, ProductCode, ProductName, ProductShortName, ProductGtip, "
+                                            "ProductUnitId, ProductVatRate, ProductSpecialVatRate, ProductGroupId) VALUES (?,?,?,?,?,?,?,?,?)"),
+                     values);
+        else
+            runQuery(ctx.db, QStringLiteral("UPDATE dbo.VATOFF_PRODUCTS SET CustomerId = ?, ProductCode = ?, ProductName = ?, ProductShortName = ?, "
+                                            "ProductGtip = ?, ProductUnitId = ?, ProductVatRate = ?, ProductSpecialVatRate = ?, "
+                                            "ProductGroupId = ? WHERE ProductId = ?"),
+                     QVariantList(values) << p.ProductId);
+    }
+    transaction.commit();
+    return 0;
+}
+
+QVariant listVatoffProduct(RequestContext &ctx, const QVariantList &args)
+{
+    const auto rows = ListEngine::run(ctx.db, masterListDefinition(lkVatoffProducts), args.value(1).value<TListSearchParams>(),
+                                      companyScope(ctx, QStringLiteral("P.CustomerId")));
+    return QVariant::fromValue(recordsFromRows<TVatoffProduct>(rows));
+}
+
+const ListDefinition &productGroupList()
+{
+    static const ListDefinition list = [] {
+        ListDefinition l;
+        l.name = QStringLiteral("Ürün Grubu");
+        l.select = QStringLiteral("SELECT D.DefinitionId AS ProductGroupId, D.Name AS ProductGroupName FROM dbo.DEFINITIONS D");
+        l.baseWhere = QStringLiteral("D.RecordType = 12 AND D.RecStat = 1");
+        l.tieBreaker = QStringLiteral("D.DefinitionId");
+        l.column(QStringLiteral("D.DefinitionId"), ListFieldType::Integer).column(QStringLiteral("D.Name"));
+        return l;
+    }();
+    return list;
+}
+
+QVariant getAvailableProductGroups(RequestContext &ctx, const QVariantList &args)
+{
+    const auto rows = ListEngine::run(ctx.db, productGroupList(), args.value(1).value<TListSearchParams>());
+    return QVariant::fromValue(recordsFromRows<TProductGroupName>(rows));
+}
+
+} // namespace
+
+void registerProductHandlers(HandlerRegistry &registry)
+{
+    registry.soap.insert(QStringLiteral("getOFTProduct"), getOFTProduct);
+    registry.soap.insert(QStringLiteral("setOFTProduct"), setOFTProduct);
+    registry.soap.insert(QStringLiteral("listOFTProduct"), listOFTProduct);
+    registry.soap.insert(QStringLiteral("getVatoffProduct"), getVatoffProduct);
+    registry.soap.insert(QStringLiteral("setVatoffProduct"), setVatoffProduct);
+    registry.soap.insert(QStringLiteral("listVatoffProduct"), listVatoffProduct);
+    registry.soap.insert(QStringLiteral("GetAvaliableProductGroups"), getAvailableProductGroups);
+}

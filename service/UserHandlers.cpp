@@ -1,0 +1,216 @@
+#include "UserHandlers.h"
+
+#include "HandlerSupport.h"
+#include "TextChecks.h"
+#include "VelstorRecords.h"
+#include "store/ListTypes.h"
+#include "store/PasswordHash.h"
+#include "store/RowMapper.h"
+#include "store/Store.h"
+
+#include <QJsonValue>
+#include <QSqlQuery>
+
+namespace {
+
+using namespace ResultCode;
+
+const QString kUserSelect = QStringLiteral(
+    "SELECT U.UserId, U.UserName, U.UserSurname, U.EMail, COALESCE(C.CustomerName, '') AS CustomerName, "
+    "COALESCE(S.ShopName, '') AS ShopName, COALESCE(G.GroupName, '') AS GroupName, U.UserEnabled, "
+    "U.FailCount, U.CustomerId, U.ShopId, U.GroupId, U.PaymentSafeId, "
+    "COALESCE(D.Name, '') AS PaymentSafeName, U.Notes, U.MustChangePassword, U.Mobile "
+    "FROM dbo.USERS U LEFT JOIN dbo.USER_GROUPS G ON G.GroupId = U.GroupId "
+    "LEFT JOIN dbo.CUSTOMERS C ON C.CustomerId = U.CustomerId "
+    "LEFT JOIN dbo.CUSTOMER_SHOPS S ON S.ShopId = U.ShopId "
+    "LEFT JOIN dbo.DEFINITIONS D ON D.DefinitionId = U.PaymentSafeId AND U.PaymentSafeId > 0");
+
+QList<ListCondition> userScope(const RequestContext &ctx)
+{
+    if (!ctx.caller.isCompanyBound())
+        return {};
+    return {{QStringLiteral("U.CustomerId = ?"), {ctx.caller.customerId}}};
+}
+
+// The user as the caller may see it; nullopt when missing or out of scope.
+std::optional<TUserRecord> loadUser(const RequestContext &ctx, const QString &userId)
+{
+    QString sql = kUserSelect + QStringLiteral(" WHERE U.RecStat = 1 AND U.UserId = ? COLLATE NOCASE");
+    QVariantList values{userId};
+    if (ctx.caller.isCompanyBound()) {
+        sql += QStringLiteral(" AND U.CustomerId = ?");
+        values << ctx.caller.customerId;
+    }
+    QSqlQuery q = runQuery(ctx.db, sql, values);
+    if (!q.next())
+        return std::nullopt;
+    TUserRecord user = recordFromRow<TUserRecord>(q.record());
+    user.Password.clear(); // never sent back
+    return user;
+}
+
+// A safe the payment agency may use (kind 25 under the agency, code = safe key).
+bool isAuthorisedSafe(const RequestContext &ctx, int agencyId, int safeId)
+{
+    return safeId > 0
+        && rowExists(ctx.db,
+                     "SELECT 1 FROM dbo.DEFINITIONS WHERE RecordType = 25 AND SeniorOwner = ? AND Code = ? "
+                     "AND RecStat = 1",
+                     {agencyId, QString::number(safeId)});
+}
+
+// Fixes the company, shop and safe of a user by its group's type; false when
+// the combination is not acceptable for this caller.
+bool normaliseUserScope(const RequestContext &ctx, TUserRecord &user)
+{
+    QSqlQuery group = runQuery(ctx.db,
+                               "SELECT GroupType, PaymentAgencyId FROM dbo.USER_GROUPS WHERE GroupId = ? AND RecStat = 1",
+                               {user.GroupId});
+    if (!group.next())
+        return false;
+    const int type = group.value(0).toInt();
+    if (type == 6 && !isAuthorisedSafe(ctx, group.value(1).toInt(), user.PaymentSafeId))
+        return false; // an agency user pays only from a safe of its own agency
+    if (type == 1 && ctx.caller.userType != 1)
+        return false; // only administrators make administrators
+    if (ctx.caller.isCompanyBound()) {
+        // A company may only hand out its own kinds of account, never more than the caller's.
+        if (type != 2 && type != 3)
+            return false;
+        if (ctx.caller.userType == 3 && type != 3)
+            return false;
+        if (user.CustomerId != ctx.caller.customerId)
+            return false;
+    }
+    if (type == 2 || type == 3) {
+        if (!rowExists(ctx.db, "SELECT 1 FROM dbo.CUSTOMERS WHERE CustomerId = ? AND RecStat = 1",
+                       {user.CustomerId}))
+            return false;
+        if (type == 2) {
+            user.ShopId = -1;
+            user.ShopName.clear();
+        } else if (!rowExists(ctx.db,
+                              "SELECT 1 FROM dbo.CUSTOMER_SHOPS WHERE ShopId = ? AND CustomerId = ? "
+                              "AND RecStat = 1",
+                              {user.ShopId, user.CustomerId})) {
+            return false;
+        }
+    } else {
+        user.CustomerId = -1;
+        user.ShopId = -1;
+        user.ShopName.clear();
+    }
+    if (type != 6 && user.PaymentSafeId == 0)
+        user.PaymentSafeId = -1;
+    return true;
+}
+
+int setUser(RequestContext &ctx, TUserRecord user, const QString &operationText)
+{
+    const std::optional<OperationWord> operation = parseOperationWord(operationText);
+    if (!operation)
+        return BadOperation;
+    if (!ctx.hasRightFor(MenuId::Users, *operation))
+        return NoRight;
+    StoreTransaction tx(ctx.db);
+    if (operation == OperationWord::Delete) {
+        const auto existing = loadUser(ctx, user.UserId.trimmed());
+        if (!existing)
+            return NotFound;
+        if (existing->UserId.compare(ctx.caller.userId, Qt::CaseInsensitive) == 0)
+            return Invalid; // an account cannot delete itself
+        runQuery(ctx.db, "UPDATE dbo.USERS SET RecStat = 2 WHERE UserId = ?", {existing->UserId});
+        runQuery(ctx.db, "UPDATE dbo.USER_SESSIONS SET Active = 0 WHERE UserId = ?", {existing->UserId});
+        return tx.commit() ? Ok : Invalid;
+    }
+
+    user.UserId = user.UserId.trimmed();
+    user.EMail = user.EMail.trimmed();
+    if (user.UserName.trimmed().isEmpty() || user.UserSurname.trimmed().isEmpty())
+        return Invalid;
+    if (!normaliseUserScope(ctx, user))
+        return ctx.caller.isCompanyBound() ? NotFound : Invalid;
+
+    QString hash;
+    if (!user.Password.isEmpty() || operation == OperationWord::Store) {
+        if (!PasswordRuleViolation(user.Password).isEmpty())
+            return Invalid;
+        hash = PasswordHash::hash(user.Password);
+    }
+    const QVariantList common{user.UserName, user.UserSurname, user.EMail, user.CustomerId, user.ShopId,
+                              user.GroupId, user.PaymentSafeId, user.Notes, user.UserEnabled ? 1 : 0,
+                              qMax(0, user.FailCount), user.MustChangePassword ? 1 : 0, user.Mobile};
+    if (operation == OperationWord::Store) {
+        if (user.UserId.isEmpty())
+            user.UserId = user.EMail; // the e-mail is the login name unless one is given
+        if (user.UserId.isEmpty() || user.UserId.size() > 100)
+            return Invalid;
+        if (rowExists(ctx.db, "SELECT 1 FROM dbo.USERS WHERE UserId = ? COLLATE NOCASE", {user.UserId}))
+            return Duplicate;
+        runQuery(ctx.db,
+                 "INSERT INTO dbo.USERS (UserName, UserSurname, EMail, CustomerId, ShopId, GroupId, "
+                 "PaymentSafeId, Notes, UserEnabled, FailCount, MustChangePassword, Mobile, UserId, "
+                 "PasswordHash, PasswordChangeDate, CreatedBy, CreateDate) "
+                 "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                 common + QVariantList{user.UserId, hash, Store::nowText(), ctx.caller.userId,
+                                       Store::nowText()});
+    } else {
+        const auto existing = loadUser(ctx, user.UserId);
+        if (!existing)
+            return NotFound;
+        runQuery(ctx.db,
+                 "UPDATE dbo.USERS SET UserName = ?, UserSurname = ?, EMail = ?, CustomerId = ?, "
+                 "ShopId = ?, GroupId = ?, PaymentSafeId = ?, Notes = ?, UserEnabled = ?, "
+                 "FailCount = ?, MustChangePassword = ?, Mobile = ? WHERE UserId = ?",
+                 common + QVariantList{existing->UserId});
+        if (!hash.isEmpty())
+            runQuery(ctx.db, "UPDATE dbo.USERS SET PasswordHash = ?, PasswordChangeDate = ? WHERE UserId = ?",
+                     {hash, Store::nowText(), existing->UserId});
+    }
+    return tx.commit() ? Ok : Invalid;
+}
+
+int setUserPassword(RequestContext &ctx, const QString &oldPassword, const QString &newPassword)
+{
+    StoreTransaction tx(ctx.db);
+    QSqlQuery q = runQuery(ctx.db, "SELECT PasswordHash FROM dbo.USERS WHERE UserId = ? AND RecStat = 1",
+                           {ctx.caller.userId});
+    if (!q.next() || !PasswordHash::verify(oldPassword, q.value(0).toString()))
+        return PasswordChangeResult::WrongPassword;
+    if (!PasswordRuleViolation(newPassword).isEmpty())
+        return PasswordChangeResult::RulesBroken;
+    runQuery(ctx.db,
+             "UPDATE dbo.USERS SET PasswordHash = ?, PasswordChangeDate = ?, MustChangePassword = 0 "
+             "WHERE UserId = ?",
+             {PasswordHash::hash(newPassword), Store::nowText(), ctx.caller.userId});
+    return tx.commit() ? PasswordChangeResult::Changed : 0;
+}
+
+} // namespace
+
+void registerUserHandlers(HandlerRegistry &registry)
+{
+    registry.soap.insert(QStringLiteral("getUser"), [](RequestContext &ctx, const QVariantList &args) {
+        requireLookup(ctx, MenuId::Users);
+        const auto user = loadUser(ctx, args.value(1).toString().trimmed());
+        if (!user)
+            throw ServiceFault(kNotFound);
+        return QVariant::fromValue(*user);
+    });
+    registry.soap.insert(QStringLiteral("setUser"), [](RequestContext &ctx, const QVariantList &args) {
+        return QVariant(setUser(ctx, args.value(1).value<TUserRecord>(), args.value(2).toString()));
+    });
+    registry.soap.insert(QStringLiteral("listUser"), [](RequestContext &ctx, const QVariantList &args) {
+        requireLookup(ctx, MenuId::Users);
+        const auto rows = ListEngine::run(ctx.db, masterListDefinition(lkUsers), args.value(1).value<TListSearchParams>(),
+                                          userScope(ctx));
+        QList<TUserRecord> users = recordsFromRows<TUserRecord>(rows);
+        for (TUserRecord &user : users)
+            user.Password.clear(); // never sent back
+        return QVariant::fromValue(users);
+    });
+    registry.rest.insert(QStringLiteral("SetUserPassword"),
+                         [](RequestContext &ctx, const QStringList &args, const QJsonValue &) {
+                             return QJsonValue(setUserPassword(ctx, args.value(1), args.value(2)));
+                         });
+}
