@@ -9,10 +9,10 @@
 
 namespace {
 
-QVariant getCurrencyRate(RequestContext &ctx, const QVariantList &args)
+QVariant getCurrencyRate(RequestContext &ctx, const OperationArgs &args)
 {
-    const int currency = args.value(1).toInt();
-    const QDate date = args.value(2).toDate();
+    const int currency = args.get<int>("CurrencyId");
+    const QDate date = args.get<QDate>("CurrencyRateDate");
     TCurrencyRate rate;
     if (!date.isValid())
         return QVariant::fromValue(rate);
@@ -27,10 +27,10 @@ QVariant getCurrencyRate(RequestContext &ctx, const QVariantList &args)
     return QVariant::fromValue(rate);
 }
 
-QVariant setCurrencyRate(RequestContext &ctx, const QVariantList &args)
+QVariant setCurrencyRate(RequestContext &ctx, const OperationArgs &args)
 {
-    const TCurrencyRate r = args.value(1).value<TCurrencyRate>();
-    const std::optional<OperationWord> op = parseOperationWord(args.value(2).toString());
+    const TCurrencyRate r = args.get<TCurrencyRate>("CurrencyRec");
+    const std::optional<OperationWord> op = parseOperationWord(args.get<QString>("Operation"));
     if (!op || !ctx.hasRightFor(MenuId::Currencies, *op))
         return ResultCode::Refused;
     StoreTransaction transaction(ctx.db);
@@ -57,10 +57,10 @@ QVariant setCurrencyRate(RequestContext &ctx, const QVariantList &args)
     return 0;
 }
 
-QVariant getCurrencyId(RequestContext &ctx, const QVariantList &args)
+QVariant getCurrencyId(RequestContext &ctx, const OperationArgs &args)
 {
     QSqlQuery q = runQuery(ctx.db, QStringLiteral("SELECT DefinitionId FROM dbo.DEFINITIONS WHERE RecordType = 7 AND RecStat = 1 AND Code = ?"),
-                           {args.value(1).toString().trimmed()});
+                           {args.get<QString>("CurrencyCode").trimmed()});
     return q.next() ? q.value(0).toInt() : -1;
 }
 
@@ -68,7 +68,7 @@ QVariant getCurrencyId(RequestContext &ctx, const QVariantList &args)
 
 void registerCurrencyHandlers(HandlerRegistry &registry)
 {
-    registry.soap.insert(QStringLiteral("getCurrencyRate"), getCurrencyRate);
-    registry.soap.insert(QStringLiteral("setCurrencyRate"), setCurrencyRate);
-    registry.soap.insert(QStringLiteral("getCurrencyId"), getCurrencyId);
+    registry.addSoap("getCurrencyRate", getCurrencyRate);
+    registry.addSoap("setCurrencyRate", setCurrencyRate);
+    registry.addSoap("getCurrencyId", getCurrencyId);
 }

@@ -33,20 +33,20 @@ const ColumnFields &customerColumns()
     return columns;
 }
 
-QVariant getCustomer(RequestContext &ctx, const QVariantList &args)
+QVariant getCustomer(RequestContext &ctx, const OperationArgs &args)
 {
-    const int id = args.value(1).toString().trimmed().toInt();
+    const int id = args.get<QString>("CustomerId").trimmed().toInt();
     requireCompany(ctx, id);
     QSqlQuery q = runQuery(ctx.db, QStringLiteral("SELECT * FROM dbo.CUSTOMERS WHERE CustomerId = ? AND RecStat = 1"), {id});
     return QVariant::fromValue(q.next() ? recordFromRow<TCustomer>(q.record(), customerColumns()) : TCustomer{});
 }
 
-QVariant setCustomer(RequestContext &ctx, const QVariantList &args)
+QVariant setCustomer(RequestContext &ctx, const OperationArgs &args)
 {
-    TCustomer c = args.value(1).value<TCustomer>();
+    TCustomer c = args.get<TCustomer>("CustomerRecord");
     c.FirmaKodu = c.FirmaKodu.trimmed();
     c.FirmaAdi = c.FirmaAdi.trimmed();
-    const std::optional<OperationWord> op = parseOperationWord(args.value(2).toString());
+    const std::optional<OperationWord> op = parseOperationWord(args.get<QString>("Operation"));
     if (!op || !ctx.hasRightFor(MenuId::Customers, *op))
         return ResultCode::Refused;
     // A company-bound user may only change its own company.
@@ -86,19 +86,19 @@ QVariant setCustomer(RequestContext &ctx, const QVariantList &args)
     return 0;
 }
 
-QVariant listCustomer(RequestContext &ctx, const QVariantList &args)
+QVariant listCustomer(RequestContext &ctx, const OperationArgs &args)
 {
-    const auto rows = ListEngine::run(ctx.db, masterListDefinition(lkCustomers), args.value(1).value<TListSearchParams>(),
+    const auto rows = ListEngine::run(ctx.db, masterListDefinition(lkCustomers), args.get<TListSearchParams>("SearchParams"),
                                       companyScope(ctx, QStringLiteral("C.CustomerId")));
     return QVariant::fromValue(recordsFromRows<TCustomer>(rows, customerColumns()));
 }
 
-QVariant getCustomerShop(RequestContext &ctx, const QVariantList &args)
+QVariant getCustomerShop(RequestContext &ctx, const OperationArgs &args)
 {
     QSqlQuery q = runQuery(ctx.db,
                            QStringLiteral("SELECT S.*, C.CustomerName FROM dbo.CUSTOMER_SHOPS S JOIN dbo.CUSTOMERS C ON C.CustomerId = S.CustomerId "
                                           "WHERE S.ShopId = ? AND S.RecStat = 1"),
-                           {args.value(1).toString().trimmed().toInt()});
+                           {args.get<QString>("CustomerShopId").trimmed().toInt()});
     if (!q.next())
         return QVariant::fromValue(TCustomerShopRecord{});
     const auto shop = recordFromRow<TCustomerShopRecord>(q.record());
@@ -106,10 +106,10 @@ QVariant getCustomerShop(RequestContext &ctx, const QVariantList &args)
     return QVariant::fromValue(shop);
 }
 
-QVariant setCustomerShop(RequestContext &ctx, const QVariantList &args)
+QVariant setCustomerShop(RequestContext &ctx, const OperationArgs &args)
 {
-    const TCustomerShopRecord s = args.value(1).value<TCustomerShopRecord>();
-    const std::optional<OperationWord> op = parseOperationWord(args.value(2).toString());
+    const TCustomerShopRecord s = args.get<TCustomerShopRecord>("CustomerShopRecord");
+    const std::optional<OperationWord> op = parseOperationWord(args.get<QString>("Operation"));
     if (!op || !ctx.hasRightFor(MenuId::CustomerShops, *op))
         return ResultCode::Refused;
     const int own = ctx.caller.ownCompany();
@@ -137,10 +137,10 @@ QVariant setCustomerShop(RequestContext &ctx, const QVariantList &args)
     return 0;
 }
 
-QVariant listCustomerShop(RequestContext &ctx, const QVariantList &args)
+QVariant listCustomerShop(RequestContext &ctx, const OperationArgs &args)
 {
     QList<ListCondition> extra = companyScope(ctx, QStringLiteral("S.CustomerId"));
-    const QString customer = args.value(1).toString().trimmed();
+    const QString customer = args.get<QString>("CustomerShopId").trimmed();
     if (!customer.isEmpty()) {
         bool ok = false;
         const int id = customer.toInt(&ok);
@@ -148,7 +148,7 @@ QVariant listCustomerShop(RequestContext &ctx, const QVariantList &args)
             throw ServiceFault(QStringLiteral("Geçersiz firma numarası: %1").arg(customer));
         extra.append({QStringLiteral("S.CustomerId = ?"), {id}});
     }
-    const auto rows = ListEngine::run(ctx.db, masterListDefinition(lkCustomerShops), args.value(2).value<TListSearchParams>(), extra);
+    const auto rows = ListEngine::run(ctx.db, masterListDefinition(lkCustomerShops), args.get<TListSearchParams>("SearchParams"), extra);
     return QVariant::fromValue(recordsFromRows<TCustomerShopRecord>(rows));
 }
 
@@ -156,10 +156,10 @@ QVariant listCustomerShop(RequestContext &ctx, const QVariantList &args)
 
 void registerCustomerHandlers(HandlerRegistry &registry)
 {
-    registry.soap.insert(QStringLiteral("getCustomer"), getCustomer);
-    registry.soap.insert(QStringLiteral("setCustomer"), setCustomer);
-    registry.soap.insert(QStringLiteral("listCustomer"), listCustomer);
-    registry.soap.insert(QStringLiteral("getCustomerShop"), getCustomerShop);
-    registry.soap.insert(QStringLiteral("setCustomerShop"), setCustomerShop);
-    registry.soap.insert(QStringLiteral("listCustomerShop"), listCustomerShop);
+    registry.addSoap("getCustomer", getCustomer);
+    registry.addSoap("setCustomer", setCustomer);
+    registry.addSoap("listCustomer", listCustomer);
+    registry.addSoap("getCustomerShop", getCustomerShop);
+    registry.addSoap("setCustomerShop", setCustomerShop);
+    registry.addSoap("listCustomerShop", listCustomerShop);
 }

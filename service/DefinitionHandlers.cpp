@@ -23,11 +23,10 @@ QHash<int, DataSetHandler> &dataSetHandlers()
     return handlers;
 }
 
-int definitionKind(const QVariant &value)
+int definitionKind(TDefinitionType type)
 {
-    bool ok = false;
-    const int kind = value.toInt(&ok);
-    if (!ok || kind < 0 || kind > 25)
+    const int kind = int(type);
+    if (kind < tdGumruk || kind > tdOdemeAcentesiYetkiliKasa)
         throw ServiceFault(QStringLiteral("Geçersiz tanım türü"));
     return kind;
 }
@@ -51,11 +50,11 @@ int definitionRightsMenu(int kind)
     return kind == tdOdemeAcentesiYetkiliKasa ? MenuId::AgencySafeRights : menuForDefinitionKind(kind);
 }
 
-QVariant setDefinition(RequestContext &ctx, const QVariantList &args)
+QVariant setDefinition(RequestContext &ctx, const OperationArgs &args)
 {
-    const int kind = definitionKind(args.value(1));
-    const TDefinition d = args.value(2).value<TDefinition>();
-    const std::optional<OperationWord> op = parseOperationWord(args.value(3).toString());
+    const int kind = definitionKind(args.get<TDefinitionType>("DefinitionType"));
+    const TDefinition d = args.get<TDefinition>("Definition");
+    const std::optional<OperationWord> op = parseOperationWord(args.get<QString>("Operation"));
     if (!op || !ctx.hasRightFor(definitionRightsMenu(kind), *op))
         return ResultCode::Refused;
     StoreTransaction transaction(ctx.db);
@@ -219,9 +218,9 @@ void registerDataSetType(int dataType, DataSetHandler handler)
 
 void registerDefinitionHandlers(HandlerRegistry &registry)
 {
-    registry.soap.insert(QStringLiteral("setDefinition"), setDefinition);
+    registry.addSoap("setDefinition", setDefinition);
     registerDataSetType(7, definitionsDataSet);
-    registry.rest.insert(QStringLiteral("GetDataSet"), getDataSet);
-    registry.rest.insert(QStringLiteral("\"GetDataSet\""), getDataSet);
-    registry.rest.insert(QStringLiteral("SetPaymentAgencyAuthorisedSafeList"), setPaymentAgencyAuthorisedSafeList);
+    registry.addRest(QStringLiteral("GetDataSet"), getDataSet);
+    registry.addRest(QStringLiteral("\"GetDataSet\""), getDataSet);
+    registry.addRest(QStringLiteral("SetPaymentAgencyAuthorisedSafeList"), setPaymentAgencyAuthorisedSafeList);
 }

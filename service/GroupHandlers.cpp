@@ -110,22 +110,22 @@ int setUsersGroupRights(RequestContext &ctx, const QString &groupIdText, const T
 
 void registerGroupHandlers(HandlerRegistry &registry)
 {
-    registry.soap.insert(QStringLiteral("getUsersGroup"), [](RequestContext &ctx, const QVariantList &args) {
-        const auto group = loadGroup(ctx, args.value(1).toInt());
+    registry.addSoap("getUsersGroup", [](RequestContext &ctx, const OperationArgs &args) {
+        const auto group = loadGroup(ctx, args.get<int>("UsersGroupID"));
         if (!group)
             throw ServiceFault(kNotFound);
         return QVariant::fromValue(*group);
     });
-    registry.soap.insert(QStringLiteral("setUsersGroup"), [](RequestContext &ctx, const QVariantList &args) {
-        return QVariant(setUsersGroup(ctx, args.value(1).value<TUsersGroupRecord>(), args.value(2).toString()));
+    registry.addSoap("setUsersGroup", [](RequestContext &ctx, const OperationArgs &args) {
+        return QVariant(setUsersGroup(ctx, args.get<TUsersGroupRecord>("UsersGroupRecord"), args.get<QString>("Operation")));
     });
-    registry.soap.insert(QStringLiteral("listUsersGroup"), [](RequestContext &ctx, const QVariantList &args) {
+    registry.addSoap("listUsersGroup", [](RequestContext &ctx, const OperationArgs &args) {
         // The group choice lists of several windows read it: no extra right.
-        const auto rows = ListEngine::run(ctx.db, masterListDefinition(lkUserGroups), args.value(1).value<TListSearchParams>(),
+        const auto rows = ListEngine::run(ctx.db, masterListDefinition(lkUserGroups), args.get<TListSearchParams>("SearchParams"),
                                           groupScope(ctx));
         return QVariant::fromValue(recordsFromRows<TUsersGroupRecord>(rows));
     });
-    registry.soap.insert(QStringLiteral("getUsersGroupType"), [](RequestContext &ctx, const QVariantList &) {
+    registry.addSoap("getUsersGroupType", [](RequestContext &ctx, const OperationArgs &) {
         TDatasetUserGroupTypes types;
         for (int type = 1; type <= 6; ++type) {
             if (ctx.caller.isCompanyBound() && type != 2 && type != 3)
@@ -134,15 +134,15 @@ void registerGroupHandlers(HandlerRegistry &registry)
         }
         return QVariant::fromValue(types);
     });
-    registry.soap.insert(QStringLiteral("getUsersGroupRights"), [](RequestContext &ctx, const QVariantList &args) {
+    registry.addSoap("getUsersGroupRights", [](RequestContext &ctx, const OperationArgs &args) {
         requireLookup(ctx, MenuId::UserGroupRights);
-        const auto group = loadGroup(ctx, parseId(args.value(1).toString()));
+        const auto group = loadGroup(ctx, parseId(args.get<QString>("GroupID")));
         if (!group)
             throw ServiceFault(kNotFound);
         return QVariant::fromValue(permissionsFrom(groupRights(ctx.db, group->GroupId, group->GroupType)));
     });
-    registry.soap.insert(QStringLiteral("setUsersGroupRights"), [](RequestContext &ctx, const QVariantList &args) {
-        return QVariant(setUsersGroupRights(ctx, args.value(1).toString(),
-                                            args.value(2).value<TDatasetUserGroupRights>()));
+    registry.addSoap("setUsersGroupRights", [](RequestContext &ctx, const OperationArgs &args) {
+        return QVariant(setUsersGroupRights(ctx, args.get<QString>("GroupID"),
+                                            args.get<TDatasetUserGroupRights>("UserGroupRights")));
     });
 }

@@ -1,13 +1,15 @@
 #pragma once
 
-// How service operations are registered. Each module of the service registers
-// its SOAP operations (by operation name) and REST methods here; the dispatcher
-// decodes the request, checks the session, calls the handler and encodes the
-// answer. A handler reports a refusal by returning the operation's failure code
-// or, for reads, by throwing ServiceFault.
+// How service operations are registered. Each family of records registers its
+// SOAP operations (by the names of the operation table) and REST methods here;
+// the dispatcher decodes the request, checks the session, calls the handler
+// with the arguments by name and encodes the answer. A handler reports a
+// refusal by returning the operation's failure code or, for reads, by
+// throwing ServiceFault.
 
 #include "ServiceFault.h"
 #include "VelstorCodes.h"
+#include "VelstorOperations.h"
 
 #include <QHash>
 #include <QJsonValue>
@@ -60,14 +62,55 @@ struct RequestContext
     bool hasRightFor(int menuId, OperationWord word) const;
 };
 
-using SoapHandler = std::function<QVariant(RequestContext &, const QVariantList &args)>;
+// The arguments of one SOAP call, read by the names the operation table gives
+// them. A name the operation lacks, or a type other than the table's, is a
+// mistake in the handler: it throws std::logic_error (an internal error).
+class OperationArgs
+{
+public:
+    // values: in wire order, typed per operation.args (as the decoder gives them).
+    OperationArgs(const OperationInfo &operation, const QVariantList &values);
+
+    template <typename T> T get(const char *name) const
+    {
+        return m_values.value(indexOf(name, QMetaType::fromType<T>())).template value<T>();
+    }
+    const OperationInfo &operation() const { return *m_operation; }
+
+private:
+    int indexOf(const char *name, QMetaType type) const;
+
+    const OperationInfo *m_operation;
+    QVariantList m_values;
+};
+
+using SoapHandler = std::function<QVariant(RequestContext &, const OperationArgs &args)>;
 // REST: args are the URL path segments after the method name (already
 // percent-decoded) plus, for POST, the body JSON in `body`.
 using RestHandler = std::function<QJsonValue(RequestContext &, const QStringList &args, const QJsonValue &body)>;
 
-struct HandlerRegistry
+// The handlers of the service: SOAP ones under the names of the operation
+// table, REST ones under their method names. Registering an operation the
+// table lacks, or one twice, throws std::logic_error before the service starts.
+class HandlerRegistry
 {
-    QHash<QString, SoapHandler> soap;          // by operation name
-    QHash<QString, RestHandler> rest;          // by method name
-    QSet<QString> anonymous = {QStringLiteral("login"), QStringLiteral("checkForUpdate")};
+public:
+    void addSoap(const char *operation, SoapHandler handler);
+    void addRest(const QString &method, RestHandler handler);
+    // Operations answered without a live session.
+    void allowAnonymous(const char *operation);
+
+    // nullptr when nothing is registered under the name.
+    const SoapHandler *soapHandler(const QString &operation) const;
+    const RestHandler *restHandler(const QString &method) const;
+    bool isAnonymous(const QString &operation) const { return m_anonymous.contains(operation); }
+
+    // Runs an operation with its arguments in wire order, as the dispatcher
+    // does; throws std::logic_error when it has no handler.
+    QVariant callSoap(const QString &operation, RequestContext &ctx, const QVariantList &args) const;
+
+private:
+    QHash<QString, SoapHandler> m_soap;
+    QHash<QString, RestHandler> m_rest;
+    QSet<QString> m_anonymous = {QStringLiteral("login"), QStringLiteral("checkForUpdate")};
 };

@@ -166,27 +166,27 @@ bool isOlderThanCurrent(const RequestContext &ctx, const QString &clientVersion)
 
 void registerPrintFormHandlers(HandlerRegistry &registry)
 {
-    registry.soap.insert(QStringLiteral("getPrintForm"), [](RequestContext &ctx, const QVariantList &args) {
-        const auto form = loadPrintForm(ctx, parseId(args.value(1).toString()));
+    registry.addSoap("getPrintForm", [](RequestContext &ctx, const OperationArgs &args) {
+        const auto form = loadPrintForm(ctx, parseId(args.get<QString>("PrintFormId")));
         if (!form)
             throw ServiceFault(kNotFound);
         return QVariant::fromValue(*form);
     });
-    registry.soap.insert(QStringLiteral("setPrintForm"), [](RequestContext &ctx, const QVariantList &args) {
-        return QVariant(setPrintForm(ctx, args.value(1).value<TPrintFormRecord>(), args.value(2).toString()));
+    registry.addSoap("setPrintForm", [](RequestContext &ctx, const OperationArgs &args) {
+        return QVariant(setPrintForm(ctx, args.get<TPrintFormRecord>("PrintFormRecord"), args.get<QString>("Operation")));
     });
-    registry.soap.insert(QStringLiteral("listPrintForm"), [](RequestContext &ctx, const QVariantList &args) {
-        const auto rows = ListEngine::run(ctx.db, printFormList(), args.value(1).value<TListSearchParams>(),
+    registry.addSoap("listPrintForm", [](RequestContext &ctx, const OperationArgs &args) {
+        const auto rows = ListEngine::run(ctx.db, printFormList(), args.get<TListSearchParams>("SearchParams"),
                                           printFormScope(ctx));
         return QVariant::fromValue(recordsFromRows<TPrintFormRecord>(rows));
     });
-    registry.soap.insert(QStringLiteral("checkForUpdate"), [](RequestContext &ctx, const QVariantList &args) {
-        return QVariant(isOlderThanCurrent(ctx, args.value(0).toString()));
+    registry.addSoap("checkForUpdate", [](RequestContext &ctx, const OperationArgs &args) {
+        return QVariant(isOlderThanCurrent(ctx, args.get<QString>("xVersion")));
     });
-    registry.soap.insert(QStringLiteral("getFile"), [](RequestContext &ctx, const QVariantList &args) {
-        return QVariant(getFile(ctx, args.value(1).toString()));
+    registry.addSoap("getFile", [](RequestContext &ctx, const OperationArgs &args) {
+        return QVariant(getFile(ctx, args.get<QString>("xFileName")));
     });
-    registry.soap.insert(QStringLiteral("setFile"), [](RequestContext &ctx, const QVariantList &args) {
-        return QVariant(setFile(ctx, args.value(1).toString(), args.value(2).toByteArray()));
+    registry.addSoap("setFile", [](RequestContext &ctx, const OperationArgs &args) {
+        return QVariant(setFile(ctx, args.get<QString>("xFileName"), args.get<QByteArray>("xFile")));
     });
 }

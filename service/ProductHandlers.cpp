@@ -10,10 +10,10 @@
 
 namespace {
 
-QVariant getOFTProduct(RequestContext &ctx, const QVariantList &args)
+QVariant getOFTProduct(RequestContext &ctx, const OperationArgs &args)
 {
-    const int id = args.value(1).toInt();
-    const QString code = args.value(2).toString().trimmed();
+    const int id = args.get<int>("OFTProductID");
+    const QString code = args.get<QString>("xProductCode").trimmed();
     const QString select = QStringLiteral("SELECT P.*, COALESCE(U.Code, '') AS BIRIM_KODU FROM dbo.OFT_PRODUCTS P "
                                           "LEFT JOIN dbo.DEFINITIONS U ON U.DefinitionId = P.BIRIM_ID WHERE P.RecStat = 1 AND ");
     QSqlQuery q = id > 0 ? runQuery(ctx.db, select + QStringLiteral("P.URUN_ID = ?"), {id})
@@ -21,10 +21,10 @@ QVariant getOFTProduct(RequestContext &ctx, const QVariantList &args)
     return QVariant::fromValue(q.next() ? recordFromRow<TOFTProduct>(q.record()) : TOFTProduct{});
 }
 
-QVariant setOFTProduct(RequestContext &ctx, const QVariantList &args)
+QVariant setOFTProduct(RequestContext &ctx, const OperationArgs &args)
 {
-    const TOFTProduct p = args.value(1).value<TOFTProduct>();
-    const std::optional<OperationWord> op = parseOperationWord(args.value(2).toString());
+    const TOFTProduct p = args.get<TOFTProduct>("OFTProduct");
+    const std::optional<OperationWord> op = parseOperationWord(args.get<QString>("Operation"));
     if (!op || !ctx.hasRightFor(MenuId::OFTProducts, *op))
         return ResultCode::Refused;
     StoreTransaction transaction(ctx.db);
@@ -53,18 +53,19 @@ QVariant setOFTProduct(RequestContext &ctx, const QVariantList &args)
     return 0;
 }
 
-QVariant listOFTProduct(RequestContext &ctx, const QVariantList &args)
+QVariant listOFTProduct(RequestContext &ctx, const OperationArgs &args)
 {
-    const auto rows = ListEngine::run(ctx.db, masterListDefinition(lkOFTProducts), args.value(1).value<TListSearchParams>());
+    const auto rows = ListEngine::run(ctx.db, masterListDefinition(lkOFTProducts), args.get<TListSearchParams>("SearchParams"));
     return QVariant::fromValue(recordsFromRows<TOFTProduct>(rows));
 }
 
-QVariant getVatoffProduct(RequestContext &ctx, const QVariantList &args)
+QVariant getVatoffProduct(RequestContext &ctx, const OperationArgs &args)
 {
-    const int id = args.value(1).toInt();
-    const QString code = args.value(2).toString().trimmed();
+    const int id = args.get<int>("VatoffProductID");
+    const QString code = args.get<QString>("xProductCode").trimmed();
     // A company of -1 is not given: a company user's own company, else the code alone.
-    const int customer = args.value(3).toInt() > 0 ? args.value(3).toInt() : ctx.caller.ownCompany();
+    const int given = args.get<int>("xCustomerId");
+    const int customer = given > 0 ? given : ctx.caller.ownCompany();
     if (id <= 0 && code.isEmpty())
         return QVariant::fromValue(TVatoffProduct{});
     QString sql = QStringLiteral(
@@ -92,10 +93,10 @@ QVariant getVatoffProduct(RequestContext &ctx, const QVariantList &args)
     return QVariant::fromValue(product);
 }
 
-QVariant setVatoffProduct(RequestContext &ctx, const QVariantList &args)
+QVariant setVatoffProduct(RequestContext &ctx, const OperationArgs &args)
 {
-    const TVatoffProduct p = args.value(1).value<TVatoffProduct>();
-    const std::optional<OperationWord> op = parseOperationWord(args.value(2).toString());
+    const TVatoffProduct p = args.get<TVatoffProduct>("VatoffProduct");
+    const std::optional<OperationWord> op = parseOperationWord(args.get<QString>("Operation"));
     if (!op || !ctx.hasRightFor(MenuId::VatoffProducts, *op))
         return ResultCode::Refused;
     const int own = ctx.caller.ownCompany();
@@ -131,9 +132,9 @@ QVariant setVatoffProduct(RequestContext &ctx, const QVariantList &args)
     return 0;
 }
 
-QVariant listVatoffProduct(RequestContext &ctx, const QVariantList &args)
+QVariant listVatoffProduct(RequestContext &ctx, const OperationArgs &args)
 {
-    const auto rows = ListEngine::run(ctx.db, masterListDefinition(lkVatoffProducts), args.value(1).value<TListSearchParams>(),
+    const auto rows = ListEngine::run(ctx.db, masterListDefinition(lkVatoffProducts), args.get<TListSearchParams>("SearchParams"),
                                       companyScope(ctx, QStringLiteral("P.CustomerId")));
     return QVariant::fromValue(recordsFromRows<TVatoffProduct>(rows));
 }
@@ -152,9 +153,9 @@ const ListDefinition &productGroupList()
     return list;
 }
 
-QVariant getAvailableProductGroups(RequestContext &ctx, const QVariantList &args)
+QVariant getAvailableProductGroups(RequestContext &ctx, const OperationArgs &args)
 {
-    const auto rows = ListEngine::run(ctx.db, productGroupList(), args.value(1).value<TListSearchParams>());
+    const auto rows = ListEngine::run(ctx.db, productGroupList(), args.get<TListSearchParams>("SearchParams"));
     return QVariant::fromValue(recordsFromRows<TProductGroupName>(rows));
 }
 
@@ -162,11 +163,11 @@ QVariant getAvailableProductGroups(RequestContext &ctx, const QVariantList &args
 
 void registerProductHandlers(HandlerRegistry &registry)
 {
-    registry.soap.insert(QStringLiteral("getOFTProduct"), getOFTProduct);
-    registry.soap.insert(QStringLiteral("setOFTProduct"), setOFTProduct);
-    registry.soap.insert(QStringLiteral("listOFTProduct"), listOFTProduct);
-    registry.soap.insert(QStringLiteral("getVatoffProduct"), getVatoffProduct);
-    registry.soap.insert(QStringLiteral("setVatoffProduct"), setVatoffProduct);
-    registry.soap.insert(QStringLiteral("listVatoffProduct"), listVatoffProduct);
-    registry.soap.insert(QStringLiteral("GetAvaliableProductGroups"), getAvailableProductGroups);
+    registry.addSoap("getOFTProduct", getOFTProduct);
+    registry.addSoap("setOFTProduct", setOFTProduct);
+    registry.addSoap("listOFTProduct", listOFTProduct);
+    registry.addSoap("getVatoffProduct", getVatoffProduct);
+    registry.addSoap("setVatoffProduct", setVatoffProduct);
+    registry.addSoap("listVatoffProduct", listVatoffProduct);
+    registry.addSoap("GetAvaliableProductGroups", getAvailableProductGroups);
 }

@@ -215,23 +215,22 @@ bool resolveCaller(RequestContext &ctx, const QString &token, bool touch)
 void registerSessionHandlers(HandlerRegistry &registry)
 {
     // logout and CheckSession answer for dead tokens too (with -1 / nothing).
-    registry.anonymous.insert(QStringLiteral("logout"));
-    registry.anonymous.insert(QStringLiteral("CheckSession"));
+    registry.allowAnonymous("logout");
+    registry.allowAnonymous("CheckSession");
 
-    registry.soap.insert(QStringLiteral("login"), [](RequestContext &ctx, const QVariantList &args) {
-        return QVariant::fromValue(login(ctx, args.value(0).toString(), args.value(1).toString()));
+    registry.addSoap("login", [](RequestContext &ctx, const OperationArgs &args) {
+        return QVariant::fromValue(login(ctx, args.get<QString>("UserName"), args.get<QString>("Password")));
     });
-    registry.soap.insert(QStringLiteral("logout"), [](RequestContext &ctx, const QVariantList &args) {
-        const QString token = args.value(0).toString();
+    registry.addSoap("logout", [](RequestContext &ctx, const OperationArgs &args) {
+        const QString token = args.get<QString>("Token");
         if (!token.isEmpty())
             runQuery(ctx.db, "UPDATE dbo.USER_SESSIONS SET Active = 0 WHERE SessionId = ?",
                      {tokenKey(token)});
         return QVariant(QString());
     });
-    registry.soap.insert(QStringLiteral("CheckSession"),
-                         [](RequestContext &ctx, const QVariantList &args) {
-                             if (!resolveCaller(ctx, args.value(0).toString(), false))
-                                 return QVariant(-1);
-                             return QVariant(ctx.settings ? ctx.settings->sessionCheckSeconds : 30);
-                         });
+    registry.addSoap("CheckSession", [](RequestContext &ctx, const OperationArgs &args) {
+        if (!resolveCaller(ctx, args.get<QString>("Token"), false))
+            return QVariant(-1);
+        return QVariant(ctx.settings ? ctx.settings->sessionCheckSeconds : 30);
+    });
 }

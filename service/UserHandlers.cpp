@@ -190,27 +190,26 @@ int setUserPassword(RequestContext &ctx, const QString &oldPassword, const QStri
 
 void registerUserHandlers(HandlerRegistry &registry)
 {
-    registry.soap.insert(QStringLiteral("getUser"), [](RequestContext &ctx, const QVariantList &args) {
+    registry.addSoap("getUser", [](RequestContext &ctx, const OperationArgs &args) {
         requireLookup(ctx, MenuId::Users);
-        const auto user = loadUser(ctx, args.value(1).toString().trimmed());
+        const auto user = loadUser(ctx, args.get<QString>("UserID").trimmed());
         if (!user)
             throw ServiceFault(kNotFound);
         return QVariant::fromValue(*user);
     });
-    registry.soap.insert(QStringLiteral("setUser"), [](RequestContext &ctx, const QVariantList &args) {
-        return QVariant(setUser(ctx, args.value(1).value<TUserRecord>(), args.value(2).toString()));
+    registry.addSoap("setUser", [](RequestContext &ctx, const OperationArgs &args) {
+        return QVariant(setUser(ctx, args.get<TUserRecord>("UserRecord"), args.get<QString>("Operation")));
     });
-    registry.soap.insert(QStringLiteral("listUser"), [](RequestContext &ctx, const QVariantList &args) {
+    registry.addSoap("listUser", [](RequestContext &ctx, const OperationArgs &args) {
         requireLookup(ctx, MenuId::Users);
-        const auto rows = ListEngine::run(ctx.db, masterListDefinition(lkUsers), args.value(1).value<TListSearchParams>(),
+        const auto rows = ListEngine::run(ctx.db, masterListDefinition(lkUsers), args.get<TListSearchParams>("SearchParams"),
                                           userScope(ctx));
         QList<TUserRecord> users = recordsFromRows<TUserRecord>(rows);
         for (TUserRecord &user : users)
             user.Password.clear(); // never sent back
         return QVariant::fromValue(users);
     });
-    registry.rest.insert(QStringLiteral("SetUserPassword"),
-                         [](RequestContext &ctx, const QStringList &args, const QJsonValue &) {
-                             return QJsonValue(setUserPassword(ctx, args.value(1), args.value(2)));
-                         });
+    registry.addRest(QStringLiteral("SetUserPassword"), [](RequestContext &ctx, const QStringList &args, const QJsonValue &) {
+        return QJsonValue(setUserPassword(ctx, args.value(1), args.value(2)));
+    });
 }

@@ -49,12 +49,18 @@ private slots:
     void safeRightsOfTwoAgencies();
     void companyUserSeesOwnCompanyOnly();
     void recordsComeBackAsSaved();
+    void handlersKeepToOperationTable();
 
 private:
     QSqlDatabase db() { return m_store->connection(); }
     RequestContext context(int userType, int customerId = -1);
     // An operation as the dispatcher calls it, with its arguments in wire order.
-    QVariant call(const char *operation, RequestContext &ctx, const QVariantList &args);
+    auto soap(const char *operation)
+    {
+        return [this, operation](RequestContext &ctx, const QVariantList &args) {
+            return m_registry.callSoap(QString::fromLatin1(operation), ctx, args);
+        };
+    }
     void addCustomers(int count);
     QStringList codes(const TListSearchParams &params);
 
@@ -99,11 +105,6 @@ RequestContext TestStore::context(int userType, int customerId)
                                         | bit(r.print, RightKind::Print) | bit(r.lookup, RightKind::Lookup)));
     }
     return ctx;
-}
-
-QVariant TestStore::call(const char *operation, RequestContext &ctx, const QVariantList &args)
-{
-    return m_registry.soap.value(QString::fromLatin1(operation))(ctx, args);
 }
 
 void TestStore::addCustomers(int count)
@@ -442,7 +443,7 @@ void TestStore::demoData()
 void TestStore::setDefinitionRules()
 {
     RequestContext admin = context(1);
-    const SoapHandler set = m_registry.soap.value(QStringLiteral("setDefinition"));
+    const auto set = soap("setDefinition");
     TDefinition d;
     d.xCode = QStringLiteral("FRA");
     d.xName = QStringLiteral("FRANSA");
@@ -487,7 +488,8 @@ void TestStore::setDefinitionRules()
 
     // The REST data set lists a kind with its columns in the expected order,
     // filtered as the definition list window filters it.
-    RestHandler getDataSet = m_registry.rest.value(QStringLiteral("GetDataSet"));
+    const RestHandler *getDataSet = m_registry.restHandler(QStringLiteral("GetDataSet"));
+    QVERIFY(getDataSet);
     auto whereItem = [](const QString &field, const QString &condition, const QString &value) {
         return QJsonObject{{QStringLiteral("fields"),
                             QJsonObject{{QStringLiteral("WhereFieldName"), field},
@@ -499,7 +501,7 @@ void TestStore::setDefinitionRules()
                             QJsonObject{{QStringLiteral("WhereItems"),
                                          QJsonArray{whereItem(QStringLiteral("RecordType"), QStringLiteral("="), QStringLiteral("3")),
                                                     whereItem(QStringLiteral("Code"), QStringLiteral(" LIKE "), QStringLiteral("%FR%"))}}}}};
-    const QJsonValue answer = getDataSet(admin, {QStringLiteral("token"), QStringLiteral("7")}, body);
+    const QJsonValue answer = (*getDataSet)(admin, {QStringLiteral("token"), QStringLiteral("7")}, body);
     const QList<TMemTableData> sets = readFdbsDataSets(answer);
     QCOMPARE(sets.size(), 1);
     QCOMPARE(sets[0].columns.value(0).name, QStringLiteral("DefinitionId"));
@@ -538,16 +540,17 @@ void TestStore::safeRightsOfTwoAgencies()
     const QStringList firstSafes = safesOf(first);
     QVERIFY(!firstSafes.isEmpty());
 
-    RestHandler save = m_registry.rest.value(QStringLiteral("SetPaymentAgencyAuthorisedSafeList"));
+    const RestHandler *save = m_registry.restHandler(QStringLiteral("SetPaymentAgencyAuthorisedSafeList"));
+    QVERIFY(save);
     const QString keys = QStringLiteral("[\"%1\",\"%2\"]").arg(firstSafes.first()).arg(card);
-    QCOMPARE(save(admin, {QStringLiteral("t"), keys, QStringLiteral("[\"A\",\"B\"]"), QString::number(second)}, {}).toInt(), 0);
+    QCOMPARE((*save)(admin, {QStringLiteral("t"), keys, QStringLiteral("[\"A\",\"B\"]"), QString::number(second)}, {}).toInt(), 0);
     QStringList expected{firstSafes.first(), QString::number(card)};
     expected.sort();
     QCOMPARE(safesOf(second), expected);
     QCOMPARE(safesOf(first), firstSafes);
 
     // Nothing ticked: two empty arrays clear that agency only.
-    QCOMPARE(save(admin, {QStringLiteral("t"), QStringLiteral("[]"), QStringLiteral("[]"), QString::number(second)}, {}).toInt(), 0);
+    QCOMPARE((*save)(admin, {QStringLiteral("t"), QStringLiteral("[]"), QStringLiteral("[]"), QString::number(second)}, {}).toInt(), 0);
     QVERIFY(safesOf(second).isEmpty());
     QCOMPARE(safesOf(first), firstSafes);
 }
@@ -557,11 +560,11 @@ void TestStore::companyUserSeesOwnCompanyOnly()
     QVERIFY(DemoData::fill(db()));
     RequestContext companyAdmin = context(2, 1);
     const TListSearchParams all = params(0, 0, 2);
-    const auto customers = m_registry.soap.value(QStringLiteral("listCustomer"))(companyAdmin, {QStringLiteral("t"), QVariant::fromValue(all)})
+    const auto customers = soap("listCustomer")(companyAdmin, {QStringLiteral("t"), QVariant::fromValue(all)})
                                .value<TDatasetCustomers>();
     QCOMPARE(customers.size(), 1);
     QCOMPARE(customers[0].FirmaId, 1);
-    const auto products = m_registry.soap.value(QStringLiteral("listVatoffProduct"))(companyAdmin, {QStringLiteral("t"), QVariant::fromValue(all)})
+    const auto products = soap("listVatoffProduct")(companyAdmin, {QStringLiteral("t"), QVariant::fromValue(all)})
                               .value<TDatasetVatoffProducts>();
     QVERIFY(!products.isEmpty());
     for (const TVatoffProduct &p : products)
@@ -569,7 +572,7 @@ void TestStore::companyUserSeesOwnCompanyOnly()
 
     // The invoice window looks a code up with the company -1: a company user
     // finds its own product and never another company's.
-    const SoapHandler getProduct = m_registry.soap.value(QStringLiteral("getVatoffProduct"));
+    const auto getProduct = soap("getVatoffProduct");
     const auto byCode = [&](RequestContext &ctx, const QString &code) {
         return getProduct(ctx, {QStringLiteral("t"), -1, code, -1}).value<TVatoffProduct>();
     };
@@ -580,13 +583,13 @@ void TestStore::companyUserSeesOwnCompanyOnly()
     // Changing another company's product is refused and changes nothing.
     RequestContext admin = context(1);
     QCOMPARE(byCode(admin, QStringLiteral("MC001")).CustomerId, 2);
-    TVatoffProduct foreign = m_registry.soap.value(QStringLiteral("getVatoffProduct"))(
+    TVatoffProduct foreign = soap("getVatoffProduct")(
                                  admin, {QStringLiteral("t"), 0, QStringLiteral("MC001"), 2}).value<TVatoffProduct>();
     QVERIFY(foreign.ProductId > 0);
     foreign.ProductName = QStringLiteral("DEĞİŞTİ");
-    const SoapHandler setProduct = m_registry.soap.value(QStringLiteral("setVatoffProduct"));
+    const auto setProduct = soap("setVatoffProduct");
     QCOMPARE(setProduct(companyAdmin, {QStringLiteral("t"), QVariant::fromValue(foreign), QStringLiteral("U")}).toInt(), -1);
-    QVERIFY_THROWS_EXCEPTION(ServiceFault, m_registry.soap.value(QStringLiteral("getCustomer"))(companyAdmin, {QStringLiteral("t"), QStringLiteral("2")}));
+    QVERIFY_THROWS_EXCEPTION(ServiceFault, soap("getCustomer")(companyAdmin, {QStringLiteral("t"), QStringLiteral("2")}));
     QCOMPARE(setProduct(admin, {QStringLiteral("t"), QVariant::fromValue(foreign), QStringLiteral("U")}).toInt(), 0);
 }
 
@@ -612,39 +615,60 @@ void TestStore::recordsComeBackAsSaved()
         }
     };
     fillDistinct(100);
-    QCOMPARE(call("setCustomer", admin, {QStringLiteral("t"), QVariant::fromValue(customer), QStringLiteral("S")}).toInt(), 0);
+    QCOMPARE(soap("setCustomer")(admin, {QStringLiteral("t"), QVariant::fromValue(customer), QStringLiteral("S")}).toInt(), 0);
     QSqlQuery q(db());
     QVERIFY(q.exec(QStringLiteral("SELECT MAX(CustomerId) FROM dbo.CUSTOMERS")) && q.next());
     const int id = q.value(0).toInt();
     customer.FirmaId = id;
     auto read = [&] {
-        return call("getCustomer", admin, {QStringLiteral("t"), QString::number(id)}).value<TCustomer>();
+        return soap("getCustomer")(admin, {QStringLiteral("t"), QString::number(id)}).value<TCustomer>();
     };
     QCOMPARE(read(), customer);
     fillDistinct(200);
     customer.FirmaId = id;
-    QCOMPARE(call("setCustomer", admin, {QStringLiteral("t"), QVariant::fromValue(customer), QStringLiteral("U")}).toInt(), 0);
+    QCOMPARE(soap("setCustomer")(admin, {QStringLiteral("t"), QVariant::fromValue(customer), QStringLiteral("U")}).toInt(), 0);
     QCOMPARE(read(), customer);
     TListSearchParams byId = params(0, 0, 0);
     byId.WhereList.append({QStringLiteral("CustomerId"), QString::number(id), QStringLiteral("STRING"), QStringLiteral("=")});
-    QCOMPARE(call("listCustomer", admin, {QStringLiteral("t"), QVariant::fromValue(byId)}).value<TDatasetCustomers>(),
+    QCOMPARE(soap("listCustomer")(admin, {QStringLiteral("t"), QVariant::fromValue(byId)}).value<TDatasetCustomers>(),
              TDatasetCustomers{customer});
 
     // A rate's day, time and currency come back from their text columns.
-    const int usd = call("getCurrencyId", admin, {QStringLiteral("t"), QStringLiteral("USD")}).toInt();
+    const int usd = soap("getCurrencyId")(admin, {QStringLiteral("t"), QStringLiteral("USD")}).toInt();
     QVERIFY(usd > 0);
     TCurrencyRate rate;
     rate.CurrencyId = usd;
     rate.CurrencyRateDate = QDate(2001, 2, 3);
     rate.CurrencyRateTime = QTime(10, 20, 30);
     rate.CurrencyRate = 1.75;
-    QCOMPARE(call("setCurrencyRate", admin, {QStringLiteral("t"), QVariant::fromValue(rate), QStringLiteral("S")}).toInt(), 0);
-    const auto stored = call("getCurrencyRate", admin, {QStringLiteral("t"), usd, rate.CurrencyRateDate}).value<TCurrencyRate>();
+    QCOMPARE(soap("setCurrencyRate")(admin, {QStringLiteral("t"), QVariant::fromValue(rate), QStringLiteral("S")}).toInt(), 0);
+    const auto stored = soap("getCurrencyRate")(admin, {QStringLiteral("t"), usd, rate.CurrencyRateDate}).value<TCurrencyRate>();
     QVERIFY(stored.RateId > 0);
     rate.RateId = stored.RateId;
     rate.CurrencyCode = QStringLiteral("USD");
     rate.CurrencyName = QStringLiteral("AMERİKAN DOLARI");
     QCOMPARE(stored, rate);
+}
+
+// Handlers are registered and read their arguments by the operation table's
+// names and types; a slip in either must not pass silently.
+void TestStore::handlersKeepToOperationTable()
+{
+    const OperationInfo *op = findOperation(u"getVatoffProduct");
+    QVERIFY(op);
+    const OperationArgs args(*op, {QStringLiteral("t"), 7, QStringLiteral("K1"), 2});
+    QCOMPARE(args.get<int>("VatoffProductID"), 7);
+    QCOMPARE(args.get<QString>("xProductCode"), QStringLiteral("K1"));
+    QVERIFY_THROWS_EXCEPTION(std::logic_error, args.get<int>("ProductID"));
+    QVERIFY_THROWS_EXCEPTION(std::logic_error, args.get<QString>("VatoffProductID"));
+
+    HandlerRegistry registry;
+    const SoapHandler answer = [](RequestContext &, const OperationArgs &args) { return QVariant(args.get<int>("xCustomerId")); };
+    QVERIFY_THROWS_EXCEPTION(std::logic_error, registry.addSoap("getVatoffProducts", answer));
+    registry.addSoap("getVatoffProduct", answer);
+    QVERIFY_THROWS_EXCEPTION(std::logic_error, registry.addSoap("getVatoffProduct", answer));
+    RequestContext ctx = context(1);
+    QCOMPARE(registry.callSoap(QStringLiteral("getVatoffProduct"), ctx, {QStringLiteral("t"), 7, QStringLiteral("K1"), 2}).toInt(), 2);
 }
 
 QTEST_GUILESS_MAIN(TestStore)
