@@ -30,8 +30,8 @@ QVariant getCurrencyRate(RequestContext &ctx, const OperationArgs &args)
 QVariant setCurrencyRate(RequestContext &ctx, const OperationArgs &args)
 {
     const TCurrencyRate r = args.get<TCurrencyRate>("CurrencyRec");
-    const std::optional<OperationWord> op = parseOperationWord(args.get<QString>("Operation"));
-    if (!op || !ctx.hasRightFor(MenuId::Currencies, *op))
+    const auto op = permittedOperation(ctx, args.get<QString>("Operation"), MenuId::Currencies);
+    if (!op)
         return ResultCode::Refused;
     StoreTransaction transaction(ctx.db);
     if (op == OperationWord::Delete) {
@@ -46,12 +46,9 @@ QVariant setCurrencyRate(RequestContext &ctx, const OperationArgs &args)
                    {r.CurrencyId, day, op == OperationWord::Update ? r.RateId : -1}))
             return ResultCode::CodeTaken;
         const QString time = r.CurrencyRateTime.isValid() ? r.CurrencyRateTime.toString(QStringLiteral("hh:mm:ss")) : QStringLiteral("00:00:00");
-        if (op == OperationWord::Store)
-            runQuery(ctx.db, QStringLiteral("INSERT INTO dbo.CURRENCY_RATES (CurrencyId, RateDate, RateTime, CurrencyRate) VALUES (?, ?, ?, ?)"),
-                     {r.CurrencyId, day, time, r.CurrencyRate});
-        else
-            runQuery(ctx.db, QStringLiteral("UPDATE dbo.CURRENCY_RATES SET CurrencyId = ?, RateDate = ?, RateTime = ?, CurrencyRate = ? WHERE RateId = ?"),
-                     {r.CurrencyId, day, time, r.CurrencyRate, r.RateId});
+        const ColumnValues values{
+            {"CurrencyId", r.CurrencyId}, {"RateDate", day}, {"RateTime", time}, {"CurrencyRate", r.CurrencyRate}};
+        saveRow(ctx, *op, QStringLiteral("dbo.CURRENCY_RATES"), values, QStringLiteral("RateId"), r.RateId);
     }
     transaction.commit();
     return 0;

@@ -46,8 +46,8 @@ QVariant setCustomer(RequestContext &ctx, const OperationArgs &args)
     TCustomer c = args.get<TCustomer>("CustomerRecord");
     c.FirmaKodu = c.FirmaKodu.trimmed();
     c.FirmaAdi = c.FirmaAdi.trimmed();
-    const std::optional<OperationWord> op = parseOperationWord(args.get<QString>("Operation"));
-    if (!op || !ctx.hasRightFor(MenuId::Customers, *op))
+    const auto op = permittedOperation(ctx, args.get<QString>("Operation"), MenuId::Customers);
+    if (!op)
         return ResultCode::Refused;
     // A company-bound user may only change its own company.
     if (ctx.caller.ownCompany() != -1 && (op != OperationWord::Update || c.FirmaId != ctx.caller.ownCompany()))
@@ -62,24 +62,15 @@ QVariant setCustomer(RequestContext &ctx, const OperationArgs &args)
         if (rowExists(ctx.db, QStringLiteral("SELECT 1 FROM dbo.CUSTOMERS WHERE CustomerCode = ? AND RecStat = 1 AND CustomerId <> ?"),
                    {c.FirmaKodu, op == OperationWord::Update ? c.FirmaId : -1}))
             return ResultCode::CodeTaken;
-        const ColumnFields stored = customerColumns().mid(1); // the key is the store's to give
-        const QStringList columns = RowMapper::columnNames(stored);
-        QVariantList values = fieldValues(c, stored);
+        ColumnValues values = columnValues(c, customerColumns().mid(1)); // the key is the store's to give
         if (op == OperationWord::Store) {
-            QStringList marks(columns.size() + 2, QStringLiteral("?"));
-            values << ctx.caller.userId << Store::nowText();
-            runQuery(ctx.db,
-                     QStringLiteral("INSERT INTO dbo.CUSTOMERS (%1, CreatedBy, CreateDate) VALUES (%2)")
-                         .arg(columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
-                     values);
+            values += {{"CreatedBy", ctx.caller.userId}, {"CreateDate", Store::nowText()}};
+            insertRow(ctx.db, QStringLiteral("dbo.CUSTOMERS"), values);
         } else {
             if (!rowExists(ctx.db, QStringLiteral("SELECT 1 FROM dbo.CUSTOMERS WHERE CustomerId = ? AND RecStat = 1"), {c.FirmaId}))
                 return ResultCode::Refused;
-            values << ctx.caller.userId << Store::nowText() << c.FirmaId;
-            runQuery(ctx.db,
-                     QStringLiteral("UPDATE dbo.CUSTOMERS SET %1 = ?, UpdatedBy = ?, UpdateDate = ? WHERE CustomerId = ?")
-                         .arg(columns.join(QStringLiteral(" = ?, "))),
-                     values);
+            values += {{"UpdatedBy", ctx.caller.userId}, {"UpdateDate", Store::nowText()}};
+            updateRow(ctx.db, QStringLiteral("dbo.CUSTOMERS"), values, QStringLiteral("CustomerId"), c.FirmaId);
         }
     }
     transaction.commit();
@@ -109,29 +100,25 @@ QVariant getCustomerShop(RequestContext &ctx, const OperationArgs &args)
 QVariant setCustomerShop(RequestContext &ctx, const OperationArgs &args)
 {
     const TCustomerShopRecord s = args.get<TCustomerShopRecord>("CustomerShopRecord");
-    const std::optional<OperationWord> op = parseOperationWord(args.get<QString>("Operation"));
-    if (!op || !ctx.hasRightFor(MenuId::CustomerShops, *op))
+    const auto op = permittedOperation(ctx, args.get<QString>("Operation"), MenuId::CustomerShops);
+    if (!op)
         return ResultCode::Refused;
     const int own = ctx.caller.ownCompany();
     StoreTransaction transaction(ctx.db);
-    if (op != OperationWord::Store) {
-        QSqlQuery q = runQuery(ctx.db, QStringLiteral("SELECT CustomerId FROM dbo.CUSTOMER_SHOPS WHERE ShopId = ? AND RecStat = 1"), {s.ShopId});
-        if (!q.next() || (own != -1 && q.value(0).toInt() != own))
-            return ResultCode::Refused;
-    }
+    if (op != OperationWord::Store && !liveRowInReach(ctx, QStringLiteral("dbo.CUSTOMER_SHOPS"), QStringLiteral("ShopId"), s.ShopId))
+        return ResultCode::Refused;
     if (op == OperationWord::Delete) {
         runQuery(ctx.db, QStringLiteral("UPDATE dbo.CUSTOMER_SHOPS SET RecStat = 2 WHERE ShopId = ?"), {s.ShopId});
     } else {
         if (s.ShopName.trimmed().isEmpty() || s.ShopCode.trimmed().size() > 3 || (own != -1 && s.CustomerId != own)
             || !rowExists(ctx.db, QStringLiteral("SELECT 1 FROM dbo.CUSTOMERS WHERE CustomerId = ? AND RecStat = 1"), {s.CustomerId}))
             return ResultCode::Refused;
+        const ColumnValues values{{"CustomerId", s.CustomerId}, {"ShopCode", s.ShopCode.trimmed()}, {"ShopName", s.ShopName.trimmed()}};
         if (op == OperationWord::Store)
-            runQuery(ctx.db,
-                     QStringLiteral("INSERT INTO dbo.CUSTOMER_SHOPS (CustomerId, ShopCode, ShopName, CreatedBy, CreateDate) VALUES (?, ?, ?, ?, ?)"),
-                     {s.CustomerId, s.ShopCode.trimmed(), s.ShopName.trimmed(), ctx.caller.userId, Store::nowText()});
+            insertRow(ctx.db, QStringLiteral("dbo.CUSTOMER_SHOPS"),
+                      values + ColumnValues{{"CreatedBy", ctx.caller.userId}, {"CreateDate", Store::nowText()}});
         else
-            runQuery(ctx.db, QStringLiteral("UPDATE dbo.CUSTOMER_SHOPS SET CustomerId = ?, ShopCode = ?, ShopName = ? WHERE ShopId = ?"),
-                     {s.CustomerId, s.ShopCode.trimmed(), s.ShopName.trimmed(), s.ShopId});
+            updateRow(ctx.db, QStringLiteral("dbo.CUSTOMER_SHOPS"), values, QStringLiteral("ShopId"), s.ShopId);
     }
     transaction.commit();
     return 0;

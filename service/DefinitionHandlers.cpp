@@ -36,9 +36,9 @@ int definitionKind(TDefinitionType type)
 int parentKind(int kind)
 {
     switch (kind) {
-    case 5: return 4;
-    case 6: return 3;
-    case 25: return 24;
+    case tdBankaSube: return tdBanka;
+    case tdSehir: return tdUlke;
+    case tdOdemeAcentesiYetkiliKasa: return tdOdemeAcentesi;
     default: return -1;
     }
 }
@@ -54,8 +54,8 @@ QVariant setDefinition(RequestContext &ctx, const OperationArgs &args)
 {
     const int kind = definitionKind(args.get<TDefinitionType>("DefinitionType"));
     const TDefinition d = args.get<TDefinition>("Definition");
-    const std::optional<OperationWord> op = parseOperationWord(args.get<QString>("Operation"));
-    if (!op || !ctx.hasRightFor(definitionRightsMenu(kind), *op))
+    const auto op = permittedOperation(ctx, args.get<QString>("Operation"), definitionRightsMenu(kind));
+    if (!op)
         return ResultCode::Refused;
     StoreTransaction transaction(ctx.db);
     if (op != OperationWord::Store && !rowExists(ctx.db, QStringLiteral("SELECT 1 FROM dbo.DEFINITIONS WHERE DefinitionId = ? AND RecordType = ? AND RecStat = 1"),
@@ -77,19 +77,17 @@ QVariant setDefinition(RequestContext &ctx, const OperationArgs &args)
         if (rowExists(ctx.db, QStringLiteral("SELECT 1 FROM dbo.DEFINITIONS WHERE RecordType = ? AND SeniorOwner = ? AND Code = ? "
                                           "AND RecStat = 1 AND DefinitionId <> ?"),
                    {kind, owner, code, op == OperationWord::Update ? d.xID : -1}))
-            return ResultCode::CodeTaken;
-        const QVariantList values{code, d.xName.trimmed(), d.x1, d.x2, d.x3, d.x4, d.x5, owner, d.Commentary, ctx.caller.userId,
-                                  Store::nowText()};
+            return ResultCode::DefinitionExists;
+        const ColumnValues values{{"Code", code},   {"Name", d.xName.trimmed()}, {"X1", d.x1},
+                                  {"X2", d.x2},     {"X3", d.x3},                {"X4", d.x4},
+                                  {"X5", d.x5},     {"SeniorOwner", owner},      {"Commentary", d.Commentary}};
         if (op == OperationWord::Store)
-            runQuery(ctx.db,
-                     QStringLiteral("INSERT INTO dbo.DEFINITIONS (Code, Name, X1, X2, X3, X4, X5, SeniorOwner, Commentary, CreatedBy, "
-                                    "CreateDate, RecordType) VALUES (?,?,?,?,?,?,?,?,?,?,?,?)"),
-                     QVariantList(values) << kind);
+            insertRow(ctx.db, QStringLiteral("dbo.DEFINITIONS"),
+                      values + ColumnValues{{"CreatedBy", ctx.caller.userId}, {"CreateDate", Store::nowText()}, {"RecordType", kind}});
         else
-            runQuery(ctx.db,
-                     QStringLiteral("UPDATE dbo.DEFINITIONS SET Code = ?, Name = ?, X1 = ?, X2 = ?, X3 = ?, X4 = ?, X5 = ?, SeniorOwner = ?, "
-                                    "Commentary = ?, UpdatedBy = ?, UpdateDate = ? WHERE DefinitionId = ?"),
-                     QVariantList(values) << d.xID);
+            updateRow(ctx.db, QStringLiteral("dbo.DEFINITIONS"),
+                      values + ColumnValues{{"UpdatedBy", ctx.caller.userId}, {"UpdateDate", Store::nowText()}},
+                      QStringLiteral("DefinitionId"), d.xID);
     }
     transaction.commit();
     return 0;

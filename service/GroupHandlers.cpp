@@ -38,11 +38,10 @@ std::optional<TUsersGroupRecord> loadGroup(const RequestContext &ctx, int groupI
 
 int setUsersGroup(RequestContext &ctx, TUsersGroupRecord group, const QString &operationText)
 {
-    const std::optional<OperationWord> operation = parseOperationWord(operationText);
+    int refusal = Ok;
+    const auto operation = permittedOperation(ctx, operationText, MenuId::UserGroups, &refusal);
     if (!operation)
-        return BadOperation;
-    if (!ctx.hasRightFor(MenuId::UserGroups, *operation))
-        return NoRight;
+        return refusal;
     if (ctx.caller.isCompanyBound())
         return NoRight; // groups are shared by every company
     StoreTransaction tx(ctx.db);
@@ -62,15 +61,14 @@ int setUsersGroup(RequestContext &ctx, TUsersGroupRecord group, const QString &o
     else if (!rowExists(ctx.db, "SELECT 1 FROM dbo.DEFINITIONS WHERE DefinitionId = ? AND RecordType = 24 AND RecStat = 1",
                         {group.PaymentAgencyId}))
         return Invalid;
+    const ColumnValues values{
+        {"GroupName", group.GroupName}, {"GroupType", group.GroupType}, {"PaymentAgencyId", group.PaymentAgencyId}};
     if (operation == OperationWord::Store) {
-        runQuery(ctx.db, "INSERT INTO dbo.USER_GROUPS (GroupName, GroupType, PaymentAgencyId) VALUES (?, ?, ?)",
-                 {group.GroupName, group.GroupType, group.PaymentAgencyId});
+        insertRow(ctx.db, QStringLiteral("dbo.USER_GROUPS"), values);
     } else {
         if (!loadGroup(ctx, group.GroupId))
             return NotFound;
-        runQuery(ctx.db,
-                 "UPDATE dbo.USER_GROUPS SET GroupName = ?, GroupType = ?, PaymentAgencyId = ? WHERE GroupId = ?",
-                 {group.GroupName, group.GroupType, group.PaymentAgencyId, group.GroupId});
+        updateRow(ctx.db, QStringLiteral("dbo.USER_GROUPS"), values, QStringLiteral("GroupId"), group.GroupId);
     }
     return tx.commit() ? Ok : Invalid;
 }
@@ -111,10 +109,7 @@ int setUsersGroupRights(RequestContext &ctx, const QString &groupIdText, const T
 void registerGroupHandlers(HandlerRegistry &registry)
 {
     registry.addSoap("getUsersGroup", [](RequestContext &ctx, const OperationArgs &args) {
-        const auto group = loadGroup(ctx, args.get<int>("UsersGroupID"));
-        if (!group)
-            throw ServiceFault(kNotFound);
-        return QVariant::fromValue(*group);
+        return foundOrFault(loadGroup(ctx, args.get<int>("UsersGroupID")));
     });
     registry.addSoap("setUsersGroup", [](RequestContext &ctx, const OperationArgs &args) {
         return QVariant(setUsersGroup(ctx, args.get<TUsersGroupRecord>("UsersGroupRecord"), args.get<QString>("Operation")));

@@ -92,16 +92,11 @@ int setPrintForm(RequestContext &ctx, TPrintFormRecord form, const QString &oper
         form.CustomerId = ctx.caller.customerId;
     else if (form.CustomerId <= 0)
         form.CustomerId = -1;
-    if (operation == OperationWord::Store) {
-        runQuery(ctx.db,
-                 "INSERT INTO dbo.PRINT_FORMS (PrintFormName, PrintForm, ItemId, CustomerId) VALUES (?, ?, ?, ?)",
-                 {form.PrintFormName, form.PrintForm, form.ItemId, form.CustomerId});
-    } else {
-        runQuery(ctx.db,
-                 "UPDATE dbo.PRINT_FORMS SET PrintFormName = ?, PrintForm = ?, ItemId = ?, CustomerId = ? "
-                 "WHERE PrintFormId = ?",
-                 {form.PrintFormName, form.PrintForm, form.ItemId, form.CustomerId, form.PrintFormId});
-    }
+    const ColumnValues values{{"PrintFormName", form.PrintFormName},
+                              {"PrintForm", form.PrintForm},
+                              {"ItemId", form.ItemId},
+                              {"CustomerId", form.CustomerId}};
+    saveRow(ctx, *operation, QStringLiteral("dbo.PRINT_FORMS"), values, QStringLiteral("PrintFormId"), form.PrintFormId);
     return tx.commit() ? Ok : Invalid;
 }
 
@@ -167,10 +162,7 @@ bool isOlderThanCurrent(const RequestContext &ctx, const QString &clientVersion)
 void registerPrintFormHandlers(HandlerRegistry &registry)
 {
     registry.addSoap("getPrintForm", [](RequestContext &ctx, const OperationArgs &args) {
-        const auto form = loadPrintForm(ctx, parseId(args.get<QString>("PrintFormId")));
-        if (!form)
-            throw ServiceFault(kNotFound);
-        return QVariant::fromValue(*form);
+        return foundOrFault(loadPrintForm(ctx, parseId(args.get<QString>("PrintFormId"))));
     });
     registry.addSoap("setPrintForm", [](RequestContext &ctx, const OperationArgs &args) {
         return QVariant(setPrintForm(ctx, args.get<TPrintFormRecord>("PrintFormRecord"), args.get<QString>("Operation")));

@@ -24,8 +24,8 @@ QVariant getOFTProduct(RequestContext &ctx, const OperationArgs &args)
 QVariant setOFTProduct(RequestContext &ctx, const OperationArgs &args)
 {
     const TOFTProduct p = args.get<TOFTProduct>("OFTProduct");
-    const std::optional<OperationWord> op = parseOperationWord(args.get<QString>("Operation"));
-    if (!op || !ctx.hasRightFor(MenuId::OFTProducts, *op))
+    const auto op = permittedOperation(ctx, args.get<QString>("Operation"), MenuId::OFTProducts);
+    if (!op)
         return ResultCode::Refused;
     StoreTransaction transaction(ctx.db);
     if (op != OperationWord::Store && !rowExists(ctx.db, QStringLiteral("SELECT 1 FROM dbo.OFT_PRODUCTS WHERE URUN_ID = ? AND RecStat = 1"), {p.URUN_ID}))
@@ -38,16 +38,15 @@ QVariant setOFTProduct(RequestContext &ctx, const OperationArgs &args)
         if (rowExists(ctx.db, QStringLiteral("SELECT 1 FROM dbo.OFT_PRODUCTS WHERE URUN_KODU = ? AND RecStat = 1 AND URUN_ID <> ?"),
                    {p.URUN_KODU.trimmed(), op == OperationWord::Update ? p.URUN_ID : -1}))
             return ResultCode::CodeTaken;
-        const QVariantList values{p.URUN_KODU.trimmed(), p.URUN_ADI.trimmed(), p.URUN_KISA_ADI, p.URUN_GTIP, p.BIRIM_ID,
-                                  p.KDV_ORANI, p.MINIMUM_FIYAT, p.MAKSIMUM_FIYAT};
-        if (op == OperationWord::Store)
-            runQuery(ctx.db, QStringLiteral("INSERT INTO dbo.OFT_PRODUCTS (URUN_KODU, URUN_ADI, URUN_KISA_ADI, URUN_GTIP, BIRIM_ID, "
-                                            "KDV_ORANI, MINIMUM_FIYAT, MAKSIMUM_FIYAT) VALUES (?,?,?,?,?,?,?,?)"),
-                     values);
-        else
-            runQuery(ctx.db, QStringLiteral("UPDATE dbo.OFT_PRODUCTS SET URUN_KODU = ?, URUN_ADI = ?, URUN_KISA_ADI = ?, URUN_GTIP = ?, "
-                                            "BIRIM_ID = ?, KDV_ORANI = ?, MINIMUM_FIYAT = ?, MAKSIMUM_FIYAT = ? WHERE URUN_ID = ?"),
-                     QVariantList(values) << p.URUN_ID);
+        const ColumnValues values{{"URUN_KODU", p.URUN_KODU.trimmed()},
+                                  {"URUN_ADI", p.URUN_ADI.trimmed()},
+                                  {"URUN_KISA_ADI", p.URUN_KISA_ADI},
+                                  {"URUN_GTIP", p.URUN_GTIP},
+                                  {"BIRIM_ID", p.BIRIM_ID},
+                                  {"KDV_ORANI", p.KDV_ORANI},
+                                  {"MINIMUM_FIYAT", p.MINIMUM_FIYAT},
+                                  {"MAKSIMUM_FIYAT", p.MAKSIMUM_FIYAT}};
+        saveRow(ctx, *op, QStringLiteral("dbo.OFT_PRODUCTS"), values, QStringLiteral("URUN_ID"), p.URUN_ID);
     }
     transaction.commit();
     return 0;
@@ -96,16 +95,13 @@ QVariant getVatoffProduct(RequestContext &ctx, const OperationArgs &args)
 QVariant setVatoffProduct(RequestContext &ctx, const OperationArgs &args)
 {
     const TVatoffProduct p = args.get<TVatoffProduct>("VatoffProduct");
-    const std::optional<OperationWord> op = parseOperationWord(args.get<QString>("Operation"));
-    if (!op || !ctx.hasRightFor(MenuId::VatoffProducts, *op))
+    const auto op = permittedOperation(ctx, args.get<QString>("Operation"), MenuId::VatoffProducts);
+    if (!op)
         return ResultCode::Refused;
     const int own = ctx.caller.ownCompany();
     StoreTransaction transaction(ctx.db);
-    if (op != OperationWord::Store) {
-        QSqlQuery q = runQuery(ctx.db, QStringLiteral("SELECT CustomerId FROM dbo.VATOFF_PRODUCTS WHERE ProductId = ? AND RecStat = 1"), {p.ProductId});
-        if (!q.next() || (own != -1 && q.value(0).toInt() != own))
-            return ResultCode::Refused;
-    }
+    if (op != OperationWord::Store && !liveRowInReach(ctx, QStringLiteral("dbo.VATOFF_PRODUCTS"), QStringLiteral("ProductId"), p.ProductId))
+        return ResultCode::Refused;
     if (op == OperationWord::Delete) {
         runQuery(ctx.db, QStringLiteral("UPDATE dbo.VATOFF_PRODUCTS SET RecStat = 2 WHERE ProductId = ?"), {p.ProductId});
     } else {
@@ -116,17 +112,16 @@ QVariant setVatoffProduct(RequestContext &ctx, const OperationArgs &args)
         if (rowExists(ctx.db, QStringLiteral("SELECT 1 FROM dbo.VATOFF_PRODUCTS WHERE CustomerId = ? AND ProductCode = ? AND RecStat = 1 AND ProductId <> ?"),
                    {p.CustomerId, p.ProductCode.trimmed(), op == OperationWord::Update ? p.ProductId : -1}))
             return ResultCode::CodeTaken;
-        const QVariantList values{p.CustomerId, p.ProductCode.trimmed(), p.ProductName.trimmed(), p.ProductShortName, p.ProductGtip,
-                                  p.ProductUnitId, p.ProductVatRate, p.ProductSpecialVatRate, p.ProductGroupId};
-        if (op == OperationWord::Store)
-            runQuery(ctx.db, QStringLiteral("INSERT INTO dbo.VATOFF_PRODUCTS (CustomerId, ProductCode, ProductName, ProductShortName, ProductGtip, "
-                                            "ProductUnitId, ProductVatRate, ProductSpecialVatRate, ProductGroupId) VALUES (?,?,?,?,?,?,?,?,?)"),
-                     values);
-        else
-            runQuery(ctx.db, QStringLiteral("UPDATE dbo.VATOFF_PRODUCTS SET CustomerId = ?, ProductCode = ?, ProductName = ?, ProductShortName = ?, "
-                                            "ProductGtip = ?, ProductUnitId = ?, ProductVatRate = ?, ProductSpecialVatRate = ?, "
-                                            "ProductGroupId = ? WHERE ProductId = ?"),
-                     QVariantList(values) << p.ProductId);
+        const ColumnValues values{{"CustomerId", p.CustomerId},
+                                  {"ProductCode", p.ProductCode.trimmed()},
+                                  {"ProductName", p.ProductName.trimmed()},
+                                  {"ProductShortName", p.ProductShortName},
+                                  {"ProductGtip", p.ProductGtip},
+                                  {"ProductUnitId", p.ProductUnitId},
+                                  {"ProductVatRate", p.ProductVatRate},
+                                  {"ProductSpecialVatRate", p.ProductSpecialVatRate},
+                                  {"ProductGroupId", p.ProductGroupId}};
+        saveRow(ctx, *op, QStringLiteral("dbo.VATOFF_PRODUCTS"), values, QStringLiteral("ProductId"), p.ProductId);
     }
     transaction.commit();
     return 0;

@@ -107,11 +107,10 @@ bool normaliseUserScope(const RequestContext &ctx, TUserRecord &user)
 
 int setUser(RequestContext &ctx, TUserRecord user, const QString &operationText)
 {
-    const std::optional<OperationWord> operation = parseOperationWord(operationText);
+    int refusal = Ok;
+    const auto operation = permittedOperation(ctx, operationText, MenuId::Users, &refusal);
     if (!operation)
-        return BadOperation;
-    if (!ctx.hasRightFor(MenuId::Users, *operation))
-        return NoRight;
+        return refusal;
     StoreTransaction tx(ctx.db);
     if (operation == OperationWord::Delete) {
         const auto existing = loadUser(ctx, user.UserId.trimmed());
@@ -137,9 +136,18 @@ int setUser(RequestContext &ctx, TUserRecord user, const QString &operationText)
             return Invalid;
         hash = PasswordHash::hash(user.Password);
     }
-    const QVariantList common{user.UserName, user.UserSurname, user.EMail, user.CustomerId, user.ShopId,
-                              user.GroupId, user.PaymentSafeId, user.Notes, user.UserEnabled ? 1 : 0,
-                              qMax(0, user.FailCount), user.MustChangePassword ? 1 : 0, user.Mobile};
+    const ColumnValues common{{"UserName", user.UserName},
+                              {"UserSurname", user.UserSurname},
+                              {"EMail", user.EMail},
+                              {"CustomerId", user.CustomerId},
+                              {"ShopId", user.ShopId},
+                              {"GroupId", user.GroupId},
+                              {"PaymentSafeId", user.PaymentSafeId},
+                              {"Notes", user.Notes},
+                              {"UserEnabled", user.UserEnabled ? 1 : 0},
+                              {"FailCount", qMax(0, user.FailCount)},
+                              {"MustChangePassword", user.MustChangePassword ? 1 : 0},
+                              {"Mobile", user.Mobile}};
     if (operation == OperationWord::Store) {
         if (user.UserId.isEmpty())
             user.UserId = user.EMail; // the e-mail is the login name unless one is given
@@ -147,25 +155,20 @@ int setUser(RequestContext &ctx, TUserRecord user, const QString &operationText)
             return Invalid;
         if (rowExists(ctx.db, "SELECT 1 FROM dbo.USERS WHERE UserId = ? COLLATE NOCASE", {user.UserId}))
             return Duplicate;
-        runQuery(ctx.db,
-                 "INSERT INTO dbo.USERS (UserName, UserSurname, EMail, CustomerId, ShopId, GroupId, "
-                 "PaymentSafeId, Notes, UserEnabled, FailCount, MustChangePassword, Mobile, UserId, "
-                 "PasswordHash, PasswordChangeDate, CreatedBy, CreateDate) "
-                 "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-                 common + QVariantList{user.UserId, hash, Store::nowText(), ctx.caller.userId,
-                                       Store::nowText()});
+        insertRow(ctx.db, QStringLiteral("dbo.USERS"),
+                  common + ColumnValues{{"UserId", user.UserId},
+                                        {"PasswordHash", hash},
+                                        {"PasswordChangeDate", Store::nowText()},
+                                        {"CreatedBy", ctx.caller.userId},
+                                        {"CreateDate", Store::nowText()}});
     } else {
         const auto existing = loadUser(ctx, user.UserId);
         if (!existing)
             return NotFound;
-        runQuery(ctx.db,
-                 "UPDATE dbo.USERS SET UserName = ?, UserSurname = ?, EMail = ?, CustomerId = ?, "
-                 "ShopId = ?, GroupId = ?, PaymentSafeId = ?, Notes = ?, UserEnabled = ?, "
-                 "FailCount = ?, MustChangePassword = ?, Mobile = ? WHERE UserId = ?",
-                 common + QVariantList{existing->UserId});
+        ColumnValues values = common;
         if (!hash.isEmpty())
-            runQuery(ctx.db, "UPDATE dbo.USERS SET PasswordHash = ?, PasswordChangeDate = ? WHERE UserId = ?",
-                     {hash, Store::nowText(), existing->UserId});
+            values += {{"PasswordHash", hash}, {"PasswordChangeDate", Store::nowText()}};
+        updateRow(ctx.db, QStringLiteral("dbo.USERS"), values, QStringLiteral("UserId"), existing->UserId);
     }
     return tx.commit() ? Ok : Invalid;
 }
@@ -192,10 +195,7 @@ void registerUserHandlers(HandlerRegistry &registry)
 {
     registry.addSoap("getUser", [](RequestContext &ctx, const OperationArgs &args) {
         requireLookup(ctx, MenuId::Users);
-        const auto user = loadUser(ctx, args.get<QString>("UserID").trimmed());
-        if (!user)
-            throw ServiceFault(kNotFound);
-        return QVariant::fromValue(*user);
+        return foundOrFault(loadUser(ctx, args.get<QString>("UserID").trimmed()));
     });
     registry.addSoap("setUser", [](RequestContext &ctx, const OperationArgs &args) {
         return QVariant(setUser(ctx, args.get<TUserRecord>("UserRecord"), args.get<QString>("Operation")));

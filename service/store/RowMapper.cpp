@@ -1,7 +1,5 @@
 #include "RowMapper.h"
 
-#include "Store.h"
-
 #include <QMetaProperty>
 #include <QTime>
 #include <stdexcept>
@@ -48,24 +46,15 @@ void RowMapper::fill(void *gadget, const QMetaObject &meta, const QSqlRecord &ro
     }
 }
 
-QVariantList RowMapper::values(const void *gadget, const QMetaObject &meta, const ColumnFields &columns)
+ColumnValues RowMapper::values(const void *gadget, const QMetaObject &meta, const ColumnFields &columns)
 {
-    QVariantList values;
+    ColumnValues values;
     values.reserve(columns.size());
     for (const ColumnField &entry : columns) {
         const int index = meta.indexOfProperty(entry.field);
         if (index < 0)
             throw std::logic_error(std::string(meta.className()) + " has no field " + entry.field);
-        values.append(meta.property(index).readOnGadget(gadget));
+        values.append({QString::fromLatin1(entry.column), meta.property(index).readOnGadget(gadget)});
     }
     return values;
-}
-
-QStringList RowMapper::columnNames(const ColumnFields &columns)
-{
-    QStringList names;
-    names.reserve(columns.size());
-    for (const ColumnField &entry : columns)
-        names.append(QString::fromLatin1(entry.column));
-    return names;
 }

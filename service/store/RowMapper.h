@@ -4,6 +4,8 @@
 // field of its name; a record whose columns are named otherwise gives a table
 // of column → field. Stored dates and times are read back here, nowhere else.
 
+#include "Store.h"
+
 #include <QList>
 #include <QMetaObject>
 #include <QSqlRecord>
@@ -23,9 +25,8 @@ namespace RowMapper {
 // Fills each field of a gadget from the column of its name (or the one the
 // table gives it); a NULL or missing column leaves the field as it is.
 void fill(void *gadget, const QMetaObject &meta, const QSqlRecord &row, const ColumnFields &columns);
-// The values of the table's fields, in its order.
-QVariantList values(const void *gadget, const QMetaObject &meta, const ColumnFields &columns);
-QStringList columnNames(const ColumnFields &columns);
+// The table's columns with the values of their fields, in its order.
+ColumnValues values(const void *gadget, const QMetaObject &meta, const ColumnFields &columns);
 
 } // namespace RowMapper
 
@@ -45,7 +46,7 @@ template <typename T> QList<T> recordsFromRows(const QList<QSqlRecord> &rows, co
     return records;
 }
 
-template <typename T> QVariantList fieldValues(const T &record, const ColumnFields &columns)
+template <typename T> ColumnValues columnValues(const T &record, const ColumnFields &columns)
 {
     return RowMapper::values(&record, T::staticMetaObject, columns);
 }

@@ -293,3 +293,34 @@ QSqlQuery runQuery(QSqlDatabase db, const QString &sql, const QVariantList &valu
         throw ServiceFault(QStringLiteral("Veritabanı hatası: %1").arg(q.lastError().text()));
     return q;
 }
+
+QSqlQuery insertRow(QSqlDatabase db, const QString &table, const ColumnValues &values)
+{
+    QStringList columns;
+    QVariantList bound;
+    for (const auto &[column, value] : values) {
+        columns.append(column);
+        bound.append(value);
+    }
+    const QStringList marks(columns.size(), QStringLiteral("?"));
+    return runQuery(db,
+                    QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                        .arg(table, columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
+                    bound);
+}
+
+QSqlQuery updateRow(QSqlDatabase db, const QString &table, const ColumnValues &values, const QString &keyColumn,
+                    const QVariant &key)
+{
+    QStringList assignments;
+    QVariantList bound;
+    for (const auto &[column, value] : values) {
+        assignments.append(column + QStringLiteral(" = ?"));
+        bound.append(value);
+    }
+    bound.append(key);
+    return runQuery(db,
+                    QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
+                        .arg(table, assignments.join(QStringLiteral(", ")), keyColumn),
+                    bound);
+}

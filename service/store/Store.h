@@ -12,12 +12,14 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QList>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
 #include <QThreadStorage>
 #include <QVariant>
 #include <memory>
+#include <utility>
 
 class Store
 {
@@ -79,3 +81,10 @@ private:
 // Prepares and runs a statement with positional values; throws ServiceFault
 // with the driver's message when it fails.
 QSqlQuery runQuery(QSqlDatabase db, const QString &sql, const QVariantList &values = {});
+
+// The columns of one row and their values, in the order they are written.
+using ColumnValues = QList<std::pair<QString, QVariant>>;
+// INSERT of a new row; UPDATE of the row whose keyColumn holds key.
+QSqlQuery insertRow(QSqlDatabase db, const QString &table, const ColumnValues &values);
+QSqlQuery updateRow(QSqlDatabase db, const QString &table, const ColumnValues &values, const QString &keyColumn,
+                    const QVariant &key);

@@ -126,6 +126,22 @@ QStringList TestStore::codes(const TListSearchParams &params)
     return result;
 }
 
+// Every int, double and text field of a record a value of its own.
+template <typename T> static void fillDistinct(T &record, int seed)
+{
+    const QMetaObject &meta = T::staticMetaObject;
+    for (int i = meta.propertyOffset(); i < meta.propertyCount(); ++i) {
+        const QMetaProperty field = meta.property(i);
+        const int n = seed + i;
+        if (field.metaType() == QMetaType::fromType<int>())
+            field.writeOnGadget(&record, n);
+        else if (field.metaType() == QMetaType::fromType<double>())
+            field.writeOnGadget(&record, n + 0.25);
+        else
+            field.writeOnGadget(&record, QStringLiteral("V%1").arg(n));
+    }
+}
+
 static TListSearchParams params(int from, int to, int order = 1)
 {
     TListSearchParams p;
@@ -601,20 +617,7 @@ void TestStore::recordsComeBackAsSaved()
     RequestContext admin = context(1);
 
     TCustomer customer;
-    const QMetaObject &meta = TCustomer::staticMetaObject;
-    auto fillDistinct = [&](int seed) {
-        for (int i = meta.propertyOffset(); i < meta.propertyCount(); ++i) {
-            const QMetaProperty field = meta.property(i);
-            const int n = seed + i;
-            if (field.metaType() == QMetaType::fromType<int>())
-                field.writeOnGadget(&customer, n);
-            else if (field.metaType() == QMetaType::fromType<double>())
-                field.writeOnGadget(&customer, n + 0.25);
-            else
-                field.writeOnGadget(&customer, QStringLiteral("V%1").arg(n));
-        }
-    };
-    fillDistinct(100);
+    fillDistinct(customer, 100);
     QCOMPARE(soap("setCustomer")(admin, {QStringLiteral("t"), QVariant::fromValue(customer), QStringLiteral("S")}).toInt(), 0);
     QSqlQuery q(db());
     QVERIFY(q.exec(QStringLiteral("SELECT MAX(CustomerId) FROM dbo.CUSTOMERS")) && q.next());
@@ -624,7 +627,7 @@ void TestStore::recordsComeBackAsSaved()
         return soap("getCustomer")(admin, {QStringLiteral("t"), QString::number(id)}).value<TCustomer>();
     };
     QCOMPARE(read(), customer);
-    fillDistinct(200);
+    fillDistinct(customer, 200);
     customer.FirmaId = id;
     QCOMPARE(soap("setCustomer")(admin, {QStringLiteral("t"), QVariant::fromValue(customer), QStringLiteral("U")}).toInt(), 0);
     QCOMPARE(read(), customer);
@@ -648,6 +651,45 @@ void TestStore::recordsComeBackAsSaved()
     rate.CurrencyCode = QStringLiteral("USD");
     rate.CurrencyName = QStringLiteral("AMERİKAN DOLARI");
     QCOMPARE(stored, rate);
+
+    // Products and shops too, with the names their joins add.
+    QSqlQuery unit(db()), group(db());
+    QVERIFY(unit.exec(QStringLiteral("SELECT DefinitionId, Code, Name FROM dbo.DEFINITIONS WHERE RecordType = 1 LIMIT 1")) && unit.next());
+    QVERIFY(group.exec(QStringLiteral("SELECT DefinitionId, Name FROM dbo.DEFINITIONS WHERE RecordType = 12 LIMIT 1")) && group.next());
+    TOFTProduct oft;
+    fillDistinct(oft, 10); // small numbers keep the VAT rate valid
+    oft.BIRIM_ID = unit.value(0).toInt();
+    QCOMPARE(soap("setOFTProduct")(admin, {QStringLiteral("t"), QVariant::fromValue(oft), QStringLiteral("S")}).toInt(), 0);
+    const auto savedOft = soap("getOFTProduct")(admin, {QStringLiteral("t"), 0, oft.URUN_KODU}).value<TOFTProduct>();
+    QVERIFY(savedOft.URUN_ID > 0);
+    oft.URUN_ID = savedOft.URUN_ID;
+    oft.BIRIM_KODU = unit.value(1).toString();
+    QCOMPARE(savedOft, oft);
+
+    TVatoffProduct vatoff;
+    fillDistinct(vatoff, 10);
+    vatoff.CustomerId = id;
+    vatoff.ProductUnitId = unit.value(0).toInt();
+    vatoff.ProductGroupId = group.value(0).toInt();
+    QCOMPARE(soap("setVatoffProduct")(admin, {QStringLiteral("t"), QVariant::fromValue(vatoff), QStringLiteral("S")}).toInt(), 0);
+    const auto savedVatoff = soap("getVatoffProduct")(admin, {QStringLiteral("t"), 0, vatoff.ProductCode, id}).value<TVatoffProduct>();
+    QVERIFY(savedVatoff.ProductId > 0);
+    vatoff.ProductId = savedVatoff.ProductId;
+    vatoff.ProductUnitName = unit.value(2).toString();
+    vatoff.ProductGroupName = group.value(1).toString();
+    QCOMPARE(savedVatoff, vatoff);
+
+    TCustomerShopRecord shop;
+    shop.CustomerId = id;
+    shop.ShopCode = QStringLiteral("S9");
+    shop.ShopName = QStringLiteral("TEST ŞUBE");
+    QCOMPARE(soap("setCustomerShop")(admin, {QStringLiteral("t"), QVariant::fromValue(shop), QStringLiteral("S")}).toInt(), 0);
+    const auto shops = soap("listCustomerShop")(admin, {QStringLiteral("t"), QString::number(id), QVariant::fromValue(params(0, 0, 0))})
+                           .value<TDatasetCustomerShops>();
+    QCOMPARE(shops.size(), 1);
+    shop.ShopId = shops[0].ShopId;
+    shop.CustomerName = customer.FirmaAdi;
+    QCOMPARE(shops[0], shop);
 }
 
 // Handlers are registered and read their arguments by the operation table's
