@@ -38,8 +38,7 @@ QVariant setCurrencyRate(RequestContext &ctx, const OperationArgs &args)
         runQuery(ctx.db, QStringLiteral("DELETE FROM dbo.CURRENCY_RATES WHERE RateId = ?"), {r.RateId});
     } else {
         if (!r.CurrencyRateDate.isValid() || r.CurrencyRate <= 0
-            || !rowExists(ctx.db, QStringLiteral("SELECT 1 FROM dbo.DEFINITIONS WHERE DefinitionId = ? AND RecordType = 7 AND RecStat = 1"),
-                       {r.CurrencyId}))
+            || !definitionExists(ctx.db, r.CurrencyId, tdDoviz))
             return ResultCode::Refused;
         const QString day = Store::dateText(r.CurrencyRateDate) + QStringLiteral(" 00:00:00.000");
         if (rowExists(ctx.db, QStringLiteral("SELECT 1 FROM dbo.CURRENCY_RATES WHERE CurrencyId = ? AND RateDate = ? AND RateId <> ?"),
@@ -56,8 +55,8 @@ QVariant setCurrencyRate(RequestContext &ctx, const OperationArgs &args)
 
 QVariant getCurrencyId(RequestContext &ctx, const OperationArgs &args)
 {
-    QSqlQuery q = runQuery(ctx.db, QStringLiteral("SELECT DefinitionId FROM dbo.DEFINITIONS WHERE RecordType = 7 AND RecStat = 1 AND Code = ?"),
-                           {args.get<QString>("CurrencyCode").trimmed()});
+    QSqlQuery q = runQuery(ctx.db, QStringLiteral("SELECT DefinitionId FROM dbo.DEFINITIONS WHERE RecordType = ? AND RecStat = 1 AND Code = ?"),
+                           {int(tdDoviz), args.get<QString>("CurrencyCode").trimmed()});
     return q.next() ? q.value(0).toInt() : -1;
 }
 

@@ -58,8 +58,7 @@ QVariant setDefinition(RequestContext &ctx, const OperationArgs &args)
     if (!op)
         return ResultCode::Refused;
     StoreTransaction transaction(ctx.db);
-    if (op != OperationWord::Store && !rowExists(ctx.db, QStringLiteral("SELECT 1 FROM dbo.DEFINITIONS WHERE DefinitionId = ? AND RecordType = ? AND RecStat = 1"),
-                                {d.xID, kind}))
+    if (op != OperationWord::Store && !definitionExists(ctx.db, d.xID, kind))
         return ResultCode::Refused;
     if (op == OperationWord::Delete) {
         runQuery(ctx.db, QStringLiteral("UPDATE dbo.DEFINITIONS SET RecStat = 2, UpdatedBy = ?, UpdateDate = ? WHERE DefinitionId = ?"),
@@ -70,9 +69,7 @@ QVariant setDefinition(RequestContext &ctx, const OperationArgs &args)
             return ResultCode::Refused;
         const int owner = d.Owner > 0 ? d.Owner : 0;
         const int ownerKind = parentKind(kind);
-        if (ownerKind >= 0
-            && !rowExists(ctx.db, QStringLiteral("SELECT 1 FROM dbo.DEFINITIONS WHERE DefinitionId = ? AND RecordType = ? AND RecStat = 1"),
-                       {owner, ownerKind}))
+        if (ownerKind >= 0 && !definitionExists(ctx.db, owner, ownerKind))
             return ResultCode::Refused;
         if (rowExists(ctx.db, QStringLiteral("SELECT 1 FROM dbo.DEFINITIONS WHERE RecordType = ? AND SeniorOwner = ? AND Code = ? "
                                           "AND RecStat = 1 AND DefinitionId <> ?"),
@@ -172,8 +169,7 @@ QJsonValue setPaymentAgencyAuthorisedSafeList(RequestContext &ctx, const QString
         return ResultCode::Refused;
     bool ok = false;
     const int agency = args.value(3).toInt(&ok);
-    if (!ok || !rowExists(ctx.db, QStringLiteral("SELECT 1 FROM dbo.DEFINITIONS WHERE DefinitionId = ? AND RecordType = 24 AND RecStat = 1"),
-                       {agency}))
+    if (!ok || !definitionExists(ctx.db, agency, tdOdemeAcentesi))
         return ResultCode::Refused;
     const QJsonDocument codes = QJsonDocument::fromJson(args.value(1).toUtf8());
     QStringList safeKeys;
@@ -186,21 +182,21 @@ QJsonValue setPaymentAgencyAuthorisedSafeList(RequestContext &ctx, const QString
     StoreTransaction transaction(ctx.db);
     if (codes.isArray())
         runQuery(ctx.db, QStringLiteral("UPDATE dbo.DEFINITIONS SET RecStat = 2, UpdatedBy = ?, UpdateDate = ? "
-                                        "WHERE RecordType = 25 AND SeniorOwner = ? AND RecStat = 1"),
-                 {ctx.caller.userId, Store::nowText(), agency});
+                                        "WHERE RecordType = ? AND SeniorOwner = ? AND RecStat = 1"),
+                 {ctx.caller.userId, Store::nowText(), int(tdOdemeAcentesiYetkiliKasa), agency});
     for (const QString &key : safeKeys) {
         const int safe = key.trimmed().toInt(&ok);
         // Names come from the safe itself, so the list cannot name a safe that does not exist.
-        QSqlQuery q = runQuery(ctx.db, QStringLiteral("SELECT Name FROM dbo.DEFINITIONS WHERE DefinitionId = ? AND RecordType = 20 AND RecStat = 1"),
-                               {safe});
+        QSqlQuery q = runQuery(ctx.db, QStringLiteral("SELECT Name FROM dbo.DEFINITIONS WHERE DefinitionId = ? AND RecordType = ? AND RecStat = 1"),
+                               {safe, int(tdIadeNoktasi)});
         if (!ok || !q.next())
             throw ServiceFault(QStringLiteral("Geçersiz kasa: %1").arg(key));
         const QString name = q.value(0).toString();
-        runQuery(ctx.db, QStringLiteral("UPDATE dbo.DEFINITIONS SET RecStat = 2 WHERE RecordType = 25 AND SeniorOwner = ? AND Code = ? AND RecStat = 1"),
-                 {agency, QString::number(safe)});
+        runQuery(ctx.db, QStringLiteral("UPDATE dbo.DEFINITIONS SET RecStat = 2 WHERE RecordType = ? AND SeniorOwner = ? AND Code = ? AND RecStat = 1"),
+                 {int(tdOdemeAcentesiYetkiliKasa), agency, QString::number(safe)});
         runQuery(ctx.db, QStringLiteral("INSERT INTO dbo.DEFINITIONS (RecordType, Code, Name, SeniorOwner, CreatedBy, CreateDate) "
-                                        "VALUES (25, ?, ?, ?, ?, ?)"),
-                 {QString::number(safe), name, agency, ctx.caller.userId, Store::nowText()});
+                                        "VALUES (?, ?, ?, ?, ?, ?)"),
+                 {int(tdOdemeAcentesiYetkiliKasa), QString::number(safe), name, agency, ctx.caller.userId, Store::nowText()});
     }
     transaction.commit();
     return 0;

@@ -58,8 +58,7 @@ int setUsersGroup(RequestContext &ctx, TUsersGroupRecord group, const QString &o
         return Invalid;
     if (group.GroupType != 6)
         group.PaymentAgencyId = 0;
-    else if (!rowExists(ctx.db, "SELECT 1 FROM dbo.DEFINITIONS WHERE DefinitionId = ? AND RecordType = 24 AND RecStat = 1",
-                        {group.PaymentAgencyId}))
+    else if (!definitionExists(ctx.db, group.PaymentAgencyId, tdOdemeAcentesi))
         return Invalid;
     const ColumnValues values{
         {"GroupName", group.GroupName}, {"GroupType", group.GroupType}, {"PaymentAgencyId", group.PaymentAgencyId}};

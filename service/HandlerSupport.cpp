@@ -52,6 +52,12 @@ bool rowExists(QSqlDatabase db, const QString &sql, const QVariantList &values)
     return q.next();
 }
 
+bool definitionExists(QSqlDatabase db, int definitionId, int kind)
+{
+    return rowExists(db, QStringLiteral("SELECT 1 FROM dbo.DEFINITIONS WHERE DefinitionId = ? AND RecordType = ? AND RecStat = 1"),
+                     {definitionId, kind});
+}
+
 bool liveRowInReach(const RequestContext &ctx, const QString &table, const QString &keyColumn, int key)
 {
     QSqlQuery q = runQuery(ctx.db, QStringLiteral("SELECT CustomerId FROM %1 WHERE %2 = ? AND RecStat = 1").arg(table, keyColumn), {key});

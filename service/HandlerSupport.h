@@ -39,6 +39,8 @@ void saveRow(const RequestContext &ctx, OperationWord operation, const QString &
              const QString &keyColumn, const QVariant &key);
 
 bool rowExists(QSqlDatabase db, const QString &sql, const QVariantList &values);
+// Whether a live definition of a kind (TDefinitionType) has this ID.
+bool definitionExists(QSqlDatabase db, int definitionId, int kind);
 // Whether a live row of a table with a CustomerId exists and lies within a
 // company-bound caller's company.
 bool liveRowInReach(const RequestContext &ctx, const QString &table, const QString &keyColumn, int key);

@@ -140,7 +140,7 @@ const ListDefinition &productGroupList()
         ListDefinition l;
         l.name = QStringLiteral("Ürün Grubu");
         l.select = QStringLiteral("SELECT D.DefinitionId AS ProductGroupId, D.Name AS ProductGroupName FROM dbo.DEFINITIONS D");
-        l.baseWhere = QStringLiteral("D.RecordType = 12 AND D.RecStat = 1");
+        l.baseWhere = QStringLiteral("D.RecordType = %1 AND D.RecStat = 1").arg(int(tdUrunGrubu));
         l.tieBreaker = QStringLiteral("D.DefinitionId");
         l.column(QStringLiteral("D.DefinitionId"), ListFieldType::Integer).column(QStringLiteral("D.Name"));
         return l;

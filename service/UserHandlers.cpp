@@ -49,14 +49,15 @@ std::optional<TUserRecord> loadUser(const RequestContext &ctx, const QString &us
     return user;
 }
 
-// A safe the payment agency may use (kind 25 under the agency, code = safe key).
+// A safe the payment agency may use (an authorised-safe definition under the
+// agency whose code is the safe key).
 bool isAuthorisedSafe(const RequestContext &ctx, int agencyId, int safeId)
 {
     return safeId > 0
         && rowExists(ctx.db,
-                     "SELECT 1 FROM dbo.DEFINITIONS WHERE RecordType = 25 AND SeniorOwner = ? AND Code = ? "
+                     "SELECT 1 FROM dbo.DEFINITIONS WHERE RecordType = ? AND SeniorOwner = ? AND Code = ? "
                      "AND RecStat = 1",
-                     {agencyId, QString::number(safeId)});
+                     {int(tdOdemeAcentesiYetkiliKasa), agencyId, QString::number(safeId)});
 }
 
 // Fixes the company, shop and safe of a user by its group's type; false when
