@@ -1,7 +1,7 @@
 #include "DefinitionHandlers.h"
 
-#include "HandlerSupport.h"
 #include "FdbsTable.h"
+#include "HandlerSupport.h"
 #include "RestClient.h"
 #include "store/Store.h"
 

@@ -75,7 +75,6 @@ public:
     {
         return m_values.value(indexOf(name, QMetaType::fromType<T>())).template value<T>();
     }
-    const OperationInfo &operation() const { return *m_operation; }
 
 private:
     int indexOf(const char *name, QMetaType type) const;
