@@ -3,6 +3,7 @@
 #include "ServiceFault.h"
 #include "VelstorCodes.h"
 
+#include <initializer_list>
 #include <stdexcept>
 
 namespace {
@@ -25,6 +26,17 @@ void setGridColumns(ListDefinition &list, int kind, const QHash<QString, ListFie
         throw std::logic_error(QStringLiteral("list %1 has columns the shared table lacks").arg(list.name).toStdString());
 }
 
+// Lets a where list name each column bare or with the table alias ("ShopId",
+// "S.ShopId").
+void allowColumns(ListDefinition &list, const QString &alias, std::initializer_list<const char *> columns, ListFieldType type)
+{
+    for (const char *name : columns) {
+        const QString column = QString::fromLatin1(name);
+        const QString qualified = alias + QLatin1Char('.') + column;
+        list.allow(column, qualified, type).allow(qualified, qualified, type);
+    }
+}
+
 ListDefinition customers()
 {
     ListDefinition l;
@@ -42,12 +54,8 @@ ListDefinition customers()
                     {"Gsm", {"C.Gsm"}},
                     {"Faks", {"C.Fax"}},
                     {"EMail", {"C.EMail"}}});
-    for (const QString &name : {QStringLiteral("CustomerId"), QStringLiteral("C.CustomerId")})
-        l.allow(name, QStringLiteral("C.CustomerId"), T::Integer);
-    for (const QString &name : {QStringLiteral("CustomerName"), QStringLiteral("C.CustomerName")})
-        l.allow(name, QStringLiteral("C.CustomerName"), T::Text);
-    for (const QString &name : {QStringLiteral("CustomerCode"), QStringLiteral("C.CustomerCode")})
-        l.allow(name, QStringLiteral("C.CustomerCode"), T::Text);
+    allowColumns(l, QStringLiteral("C"), {"CustomerId"}, T::Integer);
+    allowColumns(l, QStringLiteral("C"), {"CustomerName", "CustomerCode"}, T::Text);
     l.allow(QStringLiteral("C.IsVatoffCustomer"), QStringLiteral("C.IsVatoffCustomer"), T::Integer);
     l.allow(QStringLiteral("C.IsTaxfreeCustomer"), QStringLiteral("C.IsTaxfreeCustomer"), T::Integer);
     l.allow(QStringLiteral("C.IsOFTCustomer"), QStringLiteral("C.IsOFTCustomer"), T::Integer);
@@ -73,14 +81,8 @@ ListDefinition oftProducts()
                     {"KDV_ORANI", {"P.KDV_ORANI", T::Integer}},
                     {"MINIMUM_FIYAT", {"P.MINIMUM_FIYAT", T::Real}},
                     {"MAKSIMUM_FIYAT", {"P.MAKSIMUM_FIYAT", T::Real}}});
-    for (const QString &column : {QStringLiteral("URUN_ID"), QStringLiteral("BIRIM_ID"), QStringLiteral("KDV_ORANI")}) {
-        l.allow(column, QStringLiteral("P.") + column, T::Integer);
-        l.allow(QStringLiteral("P.") + column, QStringLiteral("P.") + column, T::Integer);
-    }
-    for (const QString &column : {QStringLiteral("URUN_KODU"), QStringLiteral("URUN_ADI"), QStringLiteral("URUN_GTIP")}) {
-        l.allow(column, QStringLiteral("P.") + column, T::Text);
-        l.allow(QStringLiteral("P.") + column, QStringLiteral("P.") + column, T::Text);
-    }
+    allowColumns(l, QStringLiteral("P"), {"URUN_ID", "BIRIM_ID", "KDV_ORANI"}, T::Integer);
+    allowColumns(l, QStringLiteral("P"), {"URUN_KODU", "URUN_ADI", "URUN_GTIP"}, T::Text);
     return l;
 }
 
@@ -110,12 +112,7 @@ ListDefinition users()
                     {"GroupName", {"COALESCE(G.GroupName, '')"}},
                     {"UserEnabled", {"CASE U.UserEnabled WHEN 0 THEN 'Evet' WHEN 1 THEN 'Hayır' ELSE '' END"}},
                     {"FailCount", {"U.FailCount", T::Integer}}});
-    for (const QString &name : {QStringLiteral("CustomerId"), QStringLiteral("U.CustomerId")})
-        l.allow(name, QStringLiteral("U.CustomerId"), T::Integer);
-    for (const QString &name : {QStringLiteral("ShopId"), QStringLiteral("U.ShopId")})
-        l.allow(name, QStringLiteral("U.ShopId"), T::Integer);
-    for (const QString &name : {QStringLiteral("GroupId"), QStringLiteral("U.GroupId")})
-        l.allow(name, QStringLiteral("U.GroupId"), T::Integer);
+    allowColumns(l, QStringLiteral("U"), {"CustomerId", "ShopId", "GroupId"}, T::Integer);
     l.allow(QStringLiteral("G.GroupType"), QStringLiteral("G.GroupType"), T::Integer);
     return l;
 }
@@ -140,10 +137,7 @@ ListDefinition userGroups()
                    {{"GroupId", {"G.GroupId", T::Integer}},
                     {"GroupName", {"G.GroupName"}},
                     {"GroupType", {groupTypeNameSql(QStringLiteral("G.GroupType"))}}});
-    for (const QString &name : {QStringLiteral("GroupType"), QStringLiteral("G.GroupType")})
-        l.allow(name, QStringLiteral("G.GroupType"), T::Integer);
-    for (const QString &name : {QStringLiteral("PaymentAgencyId"), QStringLiteral("G.PaymentAgencyId")})
-        l.allow(name, QStringLiteral("G.PaymentAgencyId"), T::Integer);
+    allowColumns(l, QStringLiteral("G"), {"GroupType", "PaymentAgencyId"}, T::Integer);
     return l;
 }
 
@@ -170,15 +164,8 @@ ListDefinition vatoffProducts()
                     {"ProductSpecialVatRate", {"P.ProductSpecialVatRate", T::Integer}},
                     {"ProductGroupId", {"P.ProductGroupId", T::Integer}},
                     {"ProductGroupName", {"COALESCE(PG.Name, '')"}}});
-    for (const QString &column : {QStringLiteral("CustomerId"), QStringLiteral("ProductId"), QStringLiteral("ProductGroupId"),
-                                  QStringLiteral("ProductVatRate")}) {
-        l.allow(column, QStringLiteral("P.") + column, T::Integer);
-        l.allow(QStringLiteral("P.") + column, QStringLiteral("P.") + column, T::Integer);
-    }
-    for (const QString &column : {QStringLiteral("ProductCode"), QStringLiteral("ProductName")}) {
-        l.allow(column, QStringLiteral("P.") + column, T::Text);
-        l.allow(QStringLiteral("P.") + column, QStringLiteral("P.") + column, T::Text);
-    }
+    allowColumns(l, QStringLiteral("P"), {"CustomerId", "ProductId", "ProductGroupId", "ProductVatRate"}, T::Integer);
+    allowColumns(l, QStringLiteral("P"), {"ProductCode", "ProductName"}, T::Text);
     return l;
 }
 
@@ -196,12 +183,8 @@ ListDefinition shops()
                     {"CustomerName", {"C.CustomerName"}},
                     {"ShopCode", {"S.ShopCode"}},
                     {"ShopName", {"S.ShopName"}}});
-    for (const QString &name : {QStringLiteral("CustomerId"), QStringLiteral("S.CustomerId")})
-        l.allow(name, QStringLiteral("S.CustomerId"), T::Integer);
-    for (const QString &name : {QStringLiteral("ShopId"), QStringLiteral("S.ShopId")})
-        l.allow(name, QStringLiteral("S.ShopId"), T::Integer);
-    for (const QString &name : {QStringLiteral("ShopName"), QStringLiteral("S.ShopName")})
-        l.allow(name, QStringLiteral("S.ShopName"), T::Text);
+    allowColumns(l, QStringLiteral("S"), {"CustomerId", "ShopId"}, T::Integer);
+    allowColumns(l, QStringLiteral("S"), {"ShopName"}, T::Text);
     return l;
 }
 
