@@ -1,10 +1,15 @@
 #pragma once
 
-// How service operations are registered. Each module of the service registers
-// its SOAP operations (by operation name) and REST methods here; the dispatcher
-// decodes the request, checks the session, calls the handler and encodes the
-// answer. A handler reports a refusal by returning the operation's failure code
-// or, for reads, by throwing ServiceFault.
+// How service operations are registered. Each family of records registers its
+// SOAP operations (by the names of the operation table) and REST methods here;
+// the dispatcher decodes the request, checks the session, calls the handler
+// with the arguments by name and encodes the answer. A handler reports a
+// refusal by returning the operation's failure code or, for reads, by
+// throwing ServiceFault.
+
+#include "ServiceFault.h"
+#include "VelstorCodes.h"
+#include "VelstorOperations.h"
 
 #include <QHash>
 #include <QJsonValue>
@@ -14,7 +19,6 @@
 #include <QString>
 #include <QVariant>
 #include <functional>
-#include <stdexcept>
 
 // The caller of an operation, resolved from the token.
 struct CallerInfo
@@ -28,23 +32,19 @@ struct CallerInfo
     int shopId = 0;         // shop of type 3
     int paymentAgencyId = 0;
     int paymentSafeId = 0;  // safe of type 6
-    // Rights of the group per menu ID 0..81, one bit per kind (RightBit).
+    // Rights of the group per menu ID, one bit per RightKind (rightBit).
     QList<quint8> rights;
 
     // Types 2 and 3 work for one company only.
     bool isCompanyBound() const { return userType == 2 || userType == 3; }
+    // The company a bound caller works for; -1 for the others.
+    int ownCompany() const { return isCompanyBound() ? customerId : -1; }
 };
 
-enum RightBit : quint8 {
-    RightVisible = 1,
-    RightAppend = 2,
-    RightUpdate = 4,
-    RightDelete = 8,
-    RightPrint = 16,
-    RightLookup = 32,
-};
-
-constexpr int kMenuIdCount = 82;
+// The bit of a right in CallerInfo::rights.
+constexpr quint8 rightBit(RightKind kind) { return quint8(1u << int(kind)); }
+// Every right of a menu ID, as system administrators hold them.
+constexpr quint8 kAllRights = quint8(rightBit(RightKind::Lookup) * 2 - 1);
 
 class Store;
 struct ServiceSettings;
@@ -56,35 +56,60 @@ struct RequestContext
     CallerInfo caller; // empty for login/checkForUpdate
     const ServiceSettings *settings = nullptr;
 
-    // Rights of the caller for a menu ID (0..81), from its group.
-    bool hasRight(int menuId, char kind) const; // kind: 'V','A','U','D','P','L'
-    // The right a set… operation needs for its Operation word ("S", "U", "D").
-    bool hasRightFor(int menuId, const QString &operation) const;
+    // Rights of the caller for a menu ID, from its group.
+    bool hasRight(int menuId, RightKind kind) const;
+    // The right a set… operation needs for its operation word.
+    bool hasRightFor(int menuId, OperationWord word) const;
 };
 
-// A read refused or a request that makes no sense: becomes a SOAP fault /
-// REST {"error": ...} with this message.
-class ServiceFault : public std::runtime_error
+// The arguments of one SOAP call, read by the names the operation table gives
+// them. A name the operation lacks, or a type other than the table's, is a
+// mistake in the handler: it throws std::logic_error (an internal error).
+class OperationArgs
 {
 public:
-    explicit ServiceFault(const QString &message)
-        : std::runtime_error(message.toStdString()), m_message(message)
+    // values: in wire order, typed per operation.args (as the decoder gives them).
+    OperationArgs(const OperationInfo &operation, const QVariantList &values);
+
+    template <typename T> T get(const char *name) const
     {
+        return m_values.value(indexOf(name, QMetaType::fromType<T>())).template value<T>();
     }
-    QString message() const { return m_message; }
 
 private:
-    QString m_message;
+    int indexOf(const char *name, QMetaType type) const;
+
+    const OperationInfo *m_operation;
+    QVariantList m_values;
 };
 
-using SoapHandler = std::function<QVariant(RequestContext &, const QVariantList &args)>;
+using SoapHandler = std::function<QVariant(RequestContext &, const OperationArgs &args)>;
 // REST: args are the URL path segments after the method name (already
 // percent-decoded) plus, for POST, the body JSON in `body`.
 using RestHandler = std::function<QJsonValue(RequestContext &, const QStringList &args, const QJsonValue &body)>;
 
-struct HandlerRegistry
+// The handlers of the service: SOAP ones under the names of the operation
+// table, REST ones under their method names. Registering an operation the
+// table lacks, or one twice, throws std::logic_error before the service starts.
+class HandlerRegistry
 {
-    QHash<QString, SoapHandler> soap;          // by operation name
-    QHash<QString, RestHandler> rest;          // by method name
-    QSet<QString> anonymous = {QStringLiteral("login"), QStringLiteral("checkForUpdate")};
+public:
+    void addSoap(const char *operation, SoapHandler handler);
+    void addRest(const QString &method, RestHandler handler);
+    // Operations answered without a live session.
+    void allowAnonymous(const char *operation);
+
+    // nullptr when nothing is registered under the name.
+    const SoapHandler *soapHandler(const QString &operation) const;
+    const RestHandler *restHandler(const QString &method) const;
+    bool isAnonymous(const QString &operation) const { return m_anonymous.contains(operation); }
+
+    // Runs an operation with its arguments in wire order, as the dispatcher
+    // does; throws std::logic_error when it has no handler.
+    QVariant callSoap(const QString &operation, RequestContext &ctx, const QVariantList &args) const;
+
+private:
+    QHash<QString, SoapHandler> m_soap;
+    QHash<QString, RestHandler> m_rest;
+    QSet<QString> m_anonymous = {QStringLiteral("login"), QStringLiteral("checkForUpdate")};
 };

@@ -344,7 +344,7 @@ ServiceServer::Reply ServiceServer::handleSoap(const Incoming &request)
     }
     const QString name = QString::fromLatin1(decoded.op->name);
     RequestContext ctx = newContext();
-    if (!m_registry.anonymous.contains(name)) {
+    if (!m_registry.isAnonymous(name)) {
         const QString token = decoded.args.value(0).toString();
         if (!resolveCaller(ctx, token)) {
             Reply reply = soapFault(500, kSessionInvalid);
@@ -352,8 +352,8 @@ ServiceServer::Reply ServiceServer::handleSoap(const Incoming &request)
             return reply;
         }
     }
-    const auto handler = m_registry.soap.constFind(name);
-    if (handler == m_registry.soap.cend()) {
+    const SoapHandler *handler = m_registry.soapHandler(name);
+    if (!handler) {
         Reply reply = soapFault(500, kNotAvailable);
         reply.operation = name;
         reply.user = ctx.caller.userId;
@@ -363,7 +363,7 @@ ServiceServer::Reply ServiceServer::handleSoap(const Incoming &request)
     reply.operation = name;
     reply.user = ctx.caller.userId;
     try {
-        const QVariant result = (*handler)(ctx, decoded.args);
+        const QVariant result = (*handler)(ctx, OperationArgs(*decoded.op, decoded.args));
         reply.contentType = "text/xml; charset=utf-8";
         reply.body = soap::encodeResponse(*decoded.op, result);
     } catch (const ServiceFault &fault) {
@@ -397,8 +397,8 @@ ServiceServer::Reply ServiceServer::handleRest(const Incoming &request,
 
     Reply reply;
     reply.operation = QStringLiteral("REST ") + methodName.left(64);
-    const auto handler = m_registry.rest.constFind(methodName);
-    if (handler == m_registry.rest.cend()) {
+    const RestHandler *handler = m_registry.restHandler(methodName);
+    if (!handler) {
         reply = restAnswer(500, rest::errorAnswer(QStringLiteral("Bilinmeyen metod.")));
         reply.operation = QStringLiteral("REST (unknown)");
         return reply;

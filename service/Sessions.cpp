@@ -9,7 +9,6 @@
 #include <QDateTime>
 #include <QRandomGenerator>
 #include <QSqlQuery>
-#include <algorithm>
 
 namespace {
 
@@ -125,14 +124,15 @@ TDatasetUserGroupRights permissionsFrom(const QList<quint8> &rights)
     list.reserve(kMenuIdCount);
     for (int id = 0; id < kMenuIdCount; ++id) {
         const quint8 bits = rights.value(id);
+        const auto has = [bits](RightKind kind) { return (bits & rightBit(kind)) != 0; };
         TUserGroupRight right;
         right.MenuID = id;
-        right.Visible = bits & RightVisible;
-        right.Append = bits & RightAppend;
-        right.Update = bits & RightUpdate;
-        right.Delete = bits & RightDelete;
-        right.Print = bits & RightPrint;
-        right.Lookup = bits & RightLookup;
+        right.Visible = has(RightKind::Visible);
+        right.Append = has(RightKind::Append);
+        right.Update = has(RightKind::Update);
+        right.Delete = has(RightKind::Delete);
+        right.Print = has(RightKind::Print);
+        right.Lookup = has(RightKind::Lookup);
         list.append(right);
     }
     return list;
@@ -142,9 +142,10 @@ QList<quint8> groupRights(QSqlDatabase db, int groupId, int groupType)
 {
     QList<quint8> rights(kMenuIdCount, 0);
     if (groupType == 1) {
-        rights.fill(RightVisible | RightAppend | RightUpdate | RightDelete | RightPrint | RightLookup);
+        rights.fill(kAllRights);
         return rights;
     }
+    // The flag columns stand in RightKind order.
     QSqlQuery q = runQuery(db,
                            "SELECT MenuID, Visible, \"Append\", \"Update\", \"Delete\", Print, Lookup "
                            "FROM dbo.USER_GROUP_RIGHTS WHERE GroupId = ?",
@@ -154,11 +155,9 @@ QList<quint8> groupRights(QSqlDatabase db, int groupId, int groupType)
         if (id < 0 || id >= kMenuIdCount)
             continue;
         quint8 bits = 0;
-        const quint8 order[] = {RightVisible, RightAppend, RightUpdate, RightDelete, RightPrint,
-                                RightLookup};
-        for (int i = 0; i < 6; ++i) {
-            if (q.value(i + 1).toInt() != 0)
-                bits |= order[i];
+        for (int kind = int(RightKind::Visible); kind <= int(RightKind::Lookup); ++kind) {
+            if (q.value(kind + 1).toInt() != 0)
+                bits |= rightBit(RightKind(kind));
         }
         rights[id] = bits;
     }
@@ -213,43 +212,25 @@ bool resolveCaller(RequestContext &ctx, const QString &token, bool touch)
     return true;
 }
 
-QString passwordRuleViolation(const QString &password)
-{
-    if (password.size() <= 8)
-        return QStringLiteral("Şifre minimum 9 karakter uzunluğunda olmalı");
-    const bool hasDigit = std::any_of(password.cbegin(), password.cend(), [](QChar c) {
-        return c >= QLatin1Char('0') && c <= QLatin1Char('9');
-    });
-    if (!hasDigit)
-        return QStringLiteral("Şifre en az 1 rakam içermeli");
-    const QString specials = QStringLiteral("!,#%&*@");
-    const bool hasSpecial = std::any_of(password.cbegin(), password.cend(),
-                                        [&](QChar c) { return specials.contains(c); });
-    if (!hasSpecial)
-        return QStringLiteral("Şifre belirli karakterlerden en az birini içermeli: !,#,%,&,*,@");
-    return {};
-}
-
 void registerSessionHandlers(HandlerRegistry &registry)
 {
     // logout and CheckSession answer for dead tokens too (with -1 / nothing).
-    registry.anonymous.insert(QStringLiteral("logout"));
-    registry.anonymous.insert(QStringLiteral("CheckSession"));
+    registry.allowAnonymous("logout");
+    registry.allowAnonymous("CheckSession");
 
-    registry.soap.insert(QStringLiteral("login"), [](RequestContext &ctx, const QVariantList &args) {
-        return QVariant::fromValue(login(ctx, args.value(0).toString(), args.value(1).toString()));
+    registry.addSoap("login", [](RequestContext &ctx, const OperationArgs &args) {
+        return QVariant::fromValue(login(ctx, args.get<QString>("UserName"), args.get<QString>("Password")));
     });
-    registry.soap.insert(QStringLiteral("logout"), [](RequestContext &ctx, const QVariantList &args) {
-        const QString token = args.value(0).toString();
+    registry.addSoap("logout", [](RequestContext &ctx, const OperationArgs &args) {
+        const QString token = args.get<QString>("Token");
         if (!token.isEmpty())
             runQuery(ctx.db, "UPDATE dbo.USER_SESSIONS SET Active = 0 WHERE SessionId = ?",
                      {tokenKey(token)});
         return QVariant(QString());
     });
-    registry.soap.insert(QStringLiteral("CheckSession"),
-                         [](RequestContext &ctx, const QVariantList &args) {
-                             if (!resolveCaller(ctx, args.value(0).toString(), false))
-                                 return QVariant(-1);
-                             return QVariant(ctx.settings ? ctx.settings->sessionCheckSeconds : 30);
-                         });
+    registry.addSoap("CheckSession", [](RequestContext &ctx, const OperationArgs &args) {
+        if (!resolveCaller(ctx, args.get<QString>("Token"), false))
+            return QVariant(-1);
+        return QVariant(ctx.settings ? ctx.settings->sessionCheckSeconds : 30);
+    });
 }

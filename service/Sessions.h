@@ -21,11 +21,8 @@ bool resolveCaller(RequestContext &ctx, const QString &token, bool touch = true)
 // Registers login, logout and CheckSession.
 void registerSessionHandlers(HandlerRegistry &registry);
 
-// Rights of a group as one bit set per menu ID (82 entries).
+// Rights of a group as one bit set per menu ID (kMenuIdCount entries).
 QList<quint8> groupRights(QSqlDatabase db, int groupId, int groupType);
 
-// Those bits as the 82 TUserGroupRight records of the wire, in menu-ID order.
+// Those bits as the TUserGroupRight records of the wire, in menu-ID order.
 TDatasetUserGroupRights permissionsFrom(const QList<quint8> &rights);
-
-// The password rules every new password must pass; empty when it does.
-QString passwordRuleViolation(const QString &password);

@@ -1,9 +1,14 @@
 // velstor-service: the local SOAP + REST service over SQLite.
 
-#include "AdminHandlers.h"
-#include "MasterDataHandlers.h"
+#include "CurrencyHandlers.h"
+#include "CustomerHandlers.h"
+#include "DefinitionHandlers.h"
+#include "GroupHandlers.h"
+#include "PrintFormHandlers.h"
+#include "ProductHandlers.h"
 #include "ServiceServer.h"
 #include "Sessions.h"
+#include "UserHandlers.h"
 #include "store/DemoData.h"
 #include "store/Store.h"
 
@@ -108,8 +113,13 @@ int main(int argc, char *argv[])
 
     HandlerRegistry registry;
     registerSessionHandlers(registry);
-    registerAdminHandlers(registry);
-    registerMasterDataHandlers(registry);
+    registerUserHandlers(registry);
+    registerGroupHandlers(registry);
+    registerPrintFormHandlers(registry);
+    registerCustomerHandlers(registry);
+    registerDefinitionHandlers(registry);
+    registerProductHandlers(registry);
+    registerCurrencyHandlers(registry);
 
     ServiceServer server(&store, std::move(registry), settings);
     const quint16 bound = server.start(address, port, parser.value(certOpt), parser.value(keyOpt), &error);

@@ -3,7 +3,8 @@
 #include "PasswordHash.h"
 #include "Store.h"
 
-#include "../Handlers.h"
+#include "ServiceFault.h"
+#include "VelstorCodes.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -339,7 +340,7 @@ private:
         QSqlQuery q = exec(m_db, QStringLiteral("INSERT INTO dbo.USER_GROUPS (GroupName, GroupType, PaymentAgencyId) VALUES (?, ?, ?)"),
                            {name, type, agency});
         const int id = q.lastInsertId().toInt();
-        for (int menu = 0; menu <= 81; ++menu) {
+        for (int menu = 0; menu < kMenuIdCount; ++menu) {
             const DemoData::Rights r = DemoData::demoRights(type, menu);
             exec(m_db,
                  QStringLiteral("INSERT INTO dbo.USER_GROUP_RIGHTS (GroupId, MenuID, Visible, \"Append\", \"Update\", \"Delete\", "

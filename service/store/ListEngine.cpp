@@ -1,6 +1,6 @@
 #include "ListEngine.h"
 
-#include "../Handlers.h"
+#include "ServiceFault.h"
 
 #include <QSqlError>
 #include <QSqlQuery>

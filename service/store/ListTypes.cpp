@@ -1,10 +1,41 @@
 #include "ListTypes.h"
 
-#include "../Handlers.h"
+#include "ServiceFault.h"
+#include "VelstorCodes.h"
+
+#include <initializer_list>
+#include <stdexcept>
 
 namespace {
 
 using T = ListFieldType;
+
+// Puts a list's grid columns in the order the shared column table gives its
+// kind, from the SQL of each record field. A field missing on either side is
+// a programming error: it fails on first use and in the store tests.
+void setGridColumns(ListDefinition &list, int kind, const QHash<QString, ListField> &byField)
+{
+    const QStringList &fields = listColumns(kind);
+    for (const QString &field : fields) {
+        const auto found = byField.constFind(field);
+        if (found == byField.constEnd())
+            throw std::logic_error(QStringLiteral("list %1 has no SQL for column %2").arg(list.name, field).toStdString());
+        list.column(found->sql, found->type);
+    }
+    if (byField.size() != fields.size())
+        throw std::logic_error(QStringLiteral("list %1 has columns the shared table lacks").arg(list.name).toStdString());
+}
+
+// Lets a where list name each column bare or with the table alias ("ShopId",
+// "S.ShopId").
+void allowColumns(ListDefinition &list, const QString &alias, std::initializer_list<const char *> columns, ListFieldType type)
+{
+    for (const char *name : columns) {
+        const QString column = QString::fromLatin1(name);
+        const QString qualified = alias + QLatin1Char('.') + column;
+        list.allow(column, qualified, type).allow(qualified, qualified, type);
+    }
+}
 
 ListDefinition customers()
 {
@@ -13,21 +44,18 @@ ListDefinition customers()
     l.select = QStringLiteral("SELECT C.* FROM dbo.CUSTOMERS C");
     l.baseWhere = QStringLiteral("C.RecStat = 1");
     l.tieBreaker = QStringLiteral("C.CustomerId");
-    l.column(QStringLiteral("C.CustomerId"), T::Integer)
-        .column(QStringLiteral("C.CustomerCode"))
-        .column(QStringLiteral("C.CustomerName"))
-        .column(QStringLiteral("C.TaxOffice"))
-        .column(QStringLiteral("C.TaxNumber"))
-        .column(QStringLiteral("C.Telephone"))
-        .column(QStringLiteral("C.Gsm"))
-        .column(QStringLiteral("C.Fax"))
-        .column(QStringLiteral("C.EMail"));
-    for (const QString &name : {QStringLiteral("CustomerId"), QStringLiteral("C.CustomerId")})
-        l.allow(name, QStringLiteral("C.CustomerId"), T::Integer);
-    for (const QString &name : {QStringLiteral("CustomerName"), QStringLiteral("C.CustomerName")})
-        l.allow(name, QStringLiteral("C.CustomerName"), T::Text);
-    for (const QString &name : {QStringLiteral("CustomerCode"), QStringLiteral("C.CustomerCode")})
-        l.allow(name, QStringLiteral("C.CustomerCode"), T::Text);
+    setGridColumns(l, lkCustomers,
+                   {{"FirmaId", {"C.CustomerId", T::Integer}},
+                    {"FirmaKodu", {"C.CustomerCode"}},
+                    {"FirmaAdi", {"C.CustomerName"}},
+                    {"VergiDairesi", {"C.TaxOffice"}},
+                    {"VergiDairesiNo", {"C.TaxNumber"}},
+                    {"Telefon", {"C.Telephone"}},
+                    {"Gsm", {"C.Gsm"}},
+                    {"Faks", {"C.Fax"}},
+                    {"EMail", {"C.EMail"}}});
+    allowColumns(l, QStringLiteral("C"), {"CustomerId"}, T::Integer);
+    allowColumns(l, QStringLiteral("C"), {"CustomerName", "CustomerCode"}, T::Text);
     l.allow(QStringLiteral("C.IsVatoffCustomer"), QStringLiteral("C.IsVatoffCustomer"), T::Integer);
     l.allow(QStringLiteral("C.IsTaxfreeCustomer"), QStringLiteral("C.IsTaxfreeCustomer"), T::Integer);
     l.allow(QStringLiteral("C.IsOFTCustomer"), QStringLiteral("C.IsOFTCustomer"), T::Integer);
@@ -43,23 +71,18 @@ ListDefinition oftProducts()
                               "LEFT JOIN dbo.DEFINITIONS U ON U.DefinitionId = P.BIRIM_ID");
     l.baseWhere = QStringLiteral("P.RecStat = 1");
     l.tieBreaker = QStringLiteral("P.URUN_ID");
-    l.column(QStringLiteral("P.URUN_ID"), T::Integer)
-        .column(QStringLiteral("P.URUN_KODU"))
-        .column(QStringLiteral("P.URUN_ADI"))
-        .column(QStringLiteral("P.URUN_KISA_ADI"))
-        .column(QStringLiteral("P.URUN_GTIP"))
-        .column(QStringLiteral("COALESCE(U.Code, '')"))
-        .column(QStringLiteral("P.KDV_ORANI"), T::Integer)
-        .column(QStringLiteral("P.MINIMUM_FIYAT"), T::Real)
-        .column(QStringLiteral("P.MAKSIMUM_FIYAT"), T::Real);
-    for (const QString &column : {QStringLiteral("URUN_ID"), QStringLiteral("BIRIM_ID"), QStringLiteral("KDV_ORANI")}) {
-        l.allow(column, QStringLiteral("P.") + column, T::Integer);
-        l.allow(QStringLiteral("P.") + column, QStringLiteral("P.") + column, T::Integer);
-    }
-    for (const QString &column : {QStringLiteral("URUN_KODU"), QStringLiteral("URUN_ADI"), QStringLiteral("URUN_GTIP")}) {
-        l.allow(column, QStringLiteral("P.") + column, T::Text);
-        l.allow(QStringLiteral("P.") + column, QStringLiteral("P.") + column, T::Text);
-    }
+    setGridColumns(l, lkOFTProducts,
+                   {{"URUN_ID", {"P.URUN_ID", T::Integer}},
+                    {"URUN_KODU", {"P.URUN_KODU"}},
+                    {"URUN_ADI", {"P.URUN_ADI"}},
+                    {"URUN_KISA_ADI", {"P.URUN_KISA_ADI"}},
+                    {"URUN_GTIP", {"P.URUN_GTIP"}},
+                    {"BIRIM_KODU", {"COALESCE(U.Code, '')"}},
+                    {"KDV_ORANI", {"P.KDV_ORANI", T::Integer}},
+                    {"MINIMUM_FIYAT", {"P.MINIMUM_FIYAT", T::Real}},
+                    {"MAKSIMUM_FIYAT", {"P.MAKSIMUM_FIYAT", T::Real}}});
+    allowColumns(l, QStringLiteral("P"), {"URUN_ID", "BIRIM_ID", "KDV_ORANI"}, T::Integer);
+    allowColumns(l, QStringLiteral("P"), {"URUN_KODU", "URUN_ADI", "URUN_GTIP"}, T::Text);
     return l;
 }
 
@@ -79,23 +102,28 @@ ListDefinition users()
         "LEFT JOIN dbo.DEFINITIONS SAFE ON SAFE.DefinitionId = U.PaymentSafeId");
     l.baseWhere = QStringLiteral("U.RecStat = 1");
     l.tieBreaker = QStringLiteral("U.UserId");
-    l.column(QStringLiteral("U.UserId"))
-        .column(QStringLiteral("U.UserName"))
-        .column(QStringLiteral("U.UserSurname"))
-        .column(QStringLiteral("U.EMail"))
-        .column(QStringLiteral("COALESCE(C.CustomerName, '')"))
-        .column(QStringLiteral("COALESCE(S.ShopName, '')"))
-        .column(QStringLiteral("COALESCE(G.GroupName, '')"))
-        .column(QStringLiteral("CASE U.UserEnabled WHEN 0 THEN 'Evet' WHEN 1 THEN 'Hayır' ELSE '' END"))
-        .column(QStringLiteral("U.FailCount"), T::Integer);
-    for (const QString &name : {QStringLiteral("CustomerId"), QStringLiteral("U.CustomerId")})
-        l.allow(name, QStringLiteral("U.CustomerId"), T::Integer);
-    for (const QString &name : {QStringLiteral("ShopId"), QStringLiteral("U.ShopId")})
-        l.allow(name, QStringLiteral("U.ShopId"), T::Integer);
-    for (const QString &name : {QStringLiteral("GroupId"), QStringLiteral("U.GroupId")})
-        l.allow(name, QStringLiteral("U.GroupId"), T::Integer);
+    setGridColumns(l, lkUsers,
+                   {{"UserId", {"U.UserId"}},
+                    {"UserName", {"U.UserName"}},
+                    {"UserSurname", {"U.UserSurname"}},
+                    {"EMail", {"U.EMail"}},
+                    {"CustomerName", {"COALESCE(C.CustomerName, '')"}},
+                    {"ShopName", {"COALESCE(S.ShopName, '')"}},
+                    {"GroupName", {"COALESCE(G.GroupName, '')"}},
+                    {"UserEnabled", {"CASE U.UserEnabled WHEN 0 THEN 'Evet' WHEN 1 THEN 'Hayır' ELSE '' END"}},
+                    {"FailCount", {"U.FailCount", T::Integer}}});
+    allowColumns(l, QStringLiteral("U"), {"CustomerId", "ShopId", "GroupId"}, T::Integer);
     l.allow(QStringLiteral("G.GroupType"), QStringLiteral("G.GroupType"), T::Integer);
     return l;
+}
+
+// The user-type name of a GroupType column.
+QString groupTypeNameSql(const QString &column)
+{
+    QString sql = QStringLiteral("CASE ") + column;
+    for (int type = 1; type <= 6; ++type)
+        sql += QStringLiteral(" WHEN %1 THEN '%2'").arg(type).arg(userGroupTypeName(type));
+    return sql + QStringLiteral(" ELSE '' END");
 }
 
 ListDefinition userGroups()
@@ -105,15 +133,11 @@ ListDefinition userGroups()
     l.select = QStringLiteral("SELECT G.GroupId, G.GroupName, G.GroupType, G.PaymentAgencyId FROM dbo.USER_GROUPS G");
     l.baseWhere = QStringLiteral("G.RecStat = 1");
     l.tieBreaker = QStringLiteral("G.GroupId");
-    l.column(QStringLiteral("G.GroupId"), T::Integer)
-        .column(QStringLiteral("G.GroupName"))
-        .column(QStringLiteral("CASE G.GroupType WHEN 1 THEN 'Sistem Yöneticisi' WHEN 2 THEN 'Firma Yöneticisi' "
-                               "WHEN 3 THEN 'Kullanıcı' WHEN 4 THEN 'Qelt Personeli' WHEN 5 THEN 'Qelt Kasa Personeli' "
-                               "WHEN 6 THEN 'Acente Personeli' ELSE '' END"));
-    for (const QString &name : {QStringLiteral("GroupType"), QStringLiteral("G.GroupType")})
-        l.allow(name, QStringLiteral("G.GroupType"), T::Integer);
-    for (const QString &name : {QStringLiteral("PaymentAgencyId"), QStringLiteral("G.PaymentAgencyId")})
-        l.allow(name, QStringLiteral("G.PaymentAgencyId"), T::Integer);
+    setGridColumns(l, lkUserGroups,
+                   {{"GroupId", {"G.GroupId", T::Integer}},
+                    {"GroupName", {"G.GroupName"}},
+                    {"GroupType", {groupTypeNameSql(QStringLiteral("G.GroupType"))}}});
+    allowColumns(l, QStringLiteral("G"), {"GroupType", "PaymentAgencyId"}, T::Integer);
     return l;
 }
 
@@ -128,26 +152,20 @@ ListDefinition vatoffProducts()
         "LEFT JOIN dbo.DEFINITIONS PG ON PG.DefinitionId = P.ProductGroupId");
     l.baseWhere = QStringLiteral("P.RecStat = 1");
     l.tieBreaker = QStringLiteral("P.ProductId");
-    l.column(QStringLiteral("P.ProductId"), T::Integer)
-        .column(QStringLiteral("P.ProductCode"))
-        .column(QStringLiteral("P.ProductName"))
-        .column(QStringLiteral("P.ProductShortName"))
-        .column(QStringLiteral("P.ProductGtip"))
-        .column(QStringLiteral("P.ProductUnitId"), T::Integer)
-        .column(QStringLiteral("COALESCE(U.Name, '')"))
-        .column(QStringLiteral("P.ProductVatRate"), T::Integer)
-        .column(QStringLiteral("P.ProductSpecialVatRate"), T::Integer)
-        .column(QStringLiteral("P.ProductGroupId"), T::Integer)
-        .column(QStringLiteral("COALESCE(PG.Name, '')"));
-    for (const QString &column : {QStringLiteral("CustomerId"), QStringLiteral("ProductId"), QStringLiteral("ProductGroupId"),
-                                  QStringLiteral("ProductVatRate")}) {
-        l.allow(column, QStringLiteral("P.") + column, T::Integer);
-        l.allow(QStringLiteral("P.") + column, QStringLiteral("P.") + column, T::Integer);
-    }
-    for (const QString &column : {QStringLiteral("ProductCode"), QStringLiteral("ProductName")}) {
-        l.allow(column, QStringLiteral("P.") + column, T::Text);
-        l.allow(QStringLiteral("P.") + column, QStringLiteral("P.") + column, T::Text);
-    }
+    setGridColumns(l, lkVatoffProducts,
+                   {{"ProductId", {"P.ProductId", T::Integer}},
+                    {"ProductCode", {"P.ProductCode"}},
+                    {"ProductName", {"P.ProductName"}},
+                    {"ProductShortName", {"P.ProductShortName"}},
+                    {"ProductGtip", {"P.ProductGtip"}},
+                    {"ProductUnitId", {"P.ProductUnitId", T::Integer}},
+                    {"ProductUnitName", {"COALESCE(U.Name, '')"}},
+                    {"ProductVatRate", {"P.ProductVatRate", T::Integer}},
+                    {"ProductSpecialVatRate", {"P.ProductSpecialVatRate", T::Integer}},
+                    {"ProductGroupId", {"P.ProductGroupId", T::Integer}},
+                    {"ProductGroupName", {"COALESCE(PG.Name, '')"}}});
+    allowColumns(l, QStringLiteral("P"), {"CustomerId", "ProductId", "ProductGroupId", "ProductVatRate"}, T::Integer);
+    allowColumns(l, QStringLiteral("P"), {"ProductCode", "ProductName"}, T::Text);
     return l;
 }
 
@@ -159,17 +177,14 @@ ListDefinition shops()
                               "FROM dbo.CUSTOMER_SHOPS S JOIN dbo.CUSTOMERS C ON C.CustomerId = S.CustomerId");
     l.baseWhere = QStringLiteral("S.RecStat = 1");
     l.tieBreaker = QStringLiteral("S.ShopId");
-    l.column(QStringLiteral("S.ShopId"), T::Integer)
-        .column(QStringLiteral("S.CustomerId"), T::Integer)
-        .column(QStringLiteral("C.CustomerName"))
-        .column(QStringLiteral("S.ShopCode"))
-        .column(QStringLiteral("S.ShopName"));
-    for (const QString &name : {QStringLiteral("CustomerId"), QStringLiteral("S.CustomerId")})
-        l.allow(name, QStringLiteral("S.CustomerId"), T::Integer);
-    for (const QString &name : {QStringLiteral("ShopId"), QStringLiteral("S.ShopId")})
-        l.allow(name, QStringLiteral("S.ShopId"), T::Integer);
-    for (const QString &name : {QStringLiteral("ShopName"), QStringLiteral("S.ShopName")})
-        l.allow(name, QStringLiteral("S.ShopName"), T::Text);
+    setGridColumns(l, lkCustomerShops,
+                   {{"ShopId", {"S.ShopId", T::Integer}},
+                    {"CustomerId", {"S.CustomerId", T::Integer}},
+                    {"CustomerName", {"C.CustomerName"}},
+                    {"ShopCode", {"S.ShopCode"}},
+                    {"ShopName", {"S.ShopName"}}});
+    allowColumns(l, QStringLiteral("S"), {"CustomerId", "ShopId"}, T::Integer);
+    allowColumns(l, QStringLiteral("S"), {"ShopName"}, T::Text);
     return l;
 }
 
@@ -178,10 +193,18 @@ ListDefinition shops()
 const ListDefinition &masterListDefinition(int lookUpType)
 {
     static const QHash<int, ListDefinition> lists = {
-        {0, customers()}, {1, oftProducts()}, {3, users()}, {4, userGroups()}, {8, vatoffProducts()}, {9, shops()},
+        {lkCustomers, customers()},   {lkOFTProducts, oftProducts()},       {lkUsers, users()},
+        {lkUserGroups, userGroups()}, {lkVatoffProducts, vatoffProducts()}, {lkCustomerShops, shops()},
     };
     const auto found = lists.constFind(lookUpType);
     if (found == lists.constEnd())
         throw ServiceFault(QStringLiteral("Bilinmeyen liste tipi: %1").arg(lookUpType));
     return *found;
+}
+
+QString userGroupTypeName(int type)
+{
+    static const char *const names[] = {"Sistem Yöneticisi", "Firma Yöneticisi", "Kullanıcı",
+                                        "Qelt Personeli",    "Qelt Kasa Personeli", "Acente Personeli"};
+    return type >= 1 && type <= 6 ? QString::fromUtf8(names[type - 1]) : QString();
 }

@@ -1,11 +1,16 @@
 #pragma once
 
 // Lists of master and administration records, by the list-window type the
-// client uses: 0 customers, 1 special-invoice products, 3 users, 4 user
-// groups, 8 VAT-off products, 9 customer shops. Their column numbers are the
-// client's grid columns. Document lists define theirs beside their handlers.
+// client uses (LookUpKind): customers, special-invoice products, users, user
+// groups, VAT-off products and customer shops. Their grid columns are those
+// listColumns() gives the kind. Document lists define theirs beside their
+// handlers.
 
 #include "ListEngine.h"
 
 // Throws ServiceFault for a type not listed above.
 const ListDefinition &masterListDefinition(int lookUpType);
+
+// The name of a user type 1..6 (a group's GroupType), as the group list and
+// getUsersGroupType show it; empty for another number.
+QString userGroupTypeName(int type);

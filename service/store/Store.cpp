@@ -1,6 +1,7 @@
 #include "Store.h"
 
-#include "../Handlers.h"
+#include "ServiceFault.h"
+#include "VelstorCodes.h"
 
 #include <QDir>
 #include <QFile>
@@ -229,7 +230,7 @@ bool Store::migrate(QSqlDatabase &db, QString *error)
 
 QString Store::dateText(const QDate &date)
 {
-    return date.isValid() && date >= QDate(1900, 1, 1) ? date.toString(QStringLiteral("yyyy-MM-dd")) : QString();
+    return IsNoDate(date) ? QString() : date.toString(QStringLiteral("yyyy-MM-dd"));
 }
 
 QString Store::dateTimeText(const QDateTime &value)
@@ -244,8 +245,7 @@ QString Store::nowText()
 
 QDate Store::dateFromText(const QString &text)
 {
-    const QDate date = QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd"));
-    return date.isValid() && date >= QDate(1900, 1, 1) ? date : QDate();
+    return RealDateOrNull(QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd")));
 }
 
 StoreTransaction::StoreTransaction(QSqlDatabase db)
@@ -292,4 +292,35 @@ QSqlQuery runQuery(QSqlDatabase db, const QString &sql, const QVariantList &valu
     if (!q.exec())
         throw ServiceFault(QStringLiteral("Veritabanı hatası: %1").arg(q.lastError().text()));
     return q;
+}
+
+QSqlQuery insertRow(QSqlDatabase db, const QString &table, const ColumnValues &values)
+{
+    QStringList columns;
+    QVariantList bound;
+    for (const auto &[column, value] : values) {
+        columns.append(column);
+        bound.append(value);
+    }
+    const QStringList marks(columns.size(), QStringLiteral("?"));
+    return runQuery(db,
+                    QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                        .arg(table, columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
+                    bound);
+}
+
+QSqlQuery updateRow(QSqlDatabase db, const QString &table, const ColumnValues &values, const QString &keyColumn,
+                    const QVariant &key)
+{
+    QStringList assignments;
+    QVariantList bound;
+    for (const auto &[column, value] : values) {
+        assignments.append(column + QStringLiteral(" = ?"));
+        bound.append(value);
+    }
+    bound.append(key);
+    return runQuery(db,
+                    QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
+                        .arg(table, assignments.join(QStringLiteral(", ")), keyColumn),
+                    bound);
 }

@@ -12,12 +12,14 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QList>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
 #include <QThreadStorage>
 #include <QVariant>
 #include <memory>
+#include <utility>
 
 class Store
 {
@@ -37,10 +39,10 @@ public:
     QSqlDatabase database() { return connection(); }
 
     // Text forms of stored dates.
-    static QString dateText(const QDate &date);          // yyyy-mm-dd, '' for no date
+    static QString dateText(const QDate &date);          // yyyy-mm-dd, '' for no date (IsNoDate)
     static QString dateTimeText(const QDateTime &value); // yyyy-mm-dd hh:mm:ss.zzz
     static QString nowText();
-    static QDate dateFromText(const QString &text);      // accepts both forms; null before 1900
+    static QDate dateFromText(const QString &text);      // accepts both forms; null for no date
 
     // Runs a script of several statements (migrations, tests).
     static bool execScript(QSqlDatabase &db, const QString &sql, QString *error = nullptr);
@@ -77,5 +79,12 @@ private:
 };
 
 // Prepares and runs a statement with positional values; throws ServiceFault
-// (from Handlers.h) with the driver's message when it fails.
+// with the driver's message when it fails.
 QSqlQuery runQuery(QSqlDatabase db, const QString &sql, const QVariantList &values = {});
+
+// The columns of one row and their values, in the order they are written.
+using ColumnValues = QList<std::pair<QString, QVariant>>;
+// INSERT of a new row; UPDATE of the row whose keyColumn holds key.
+QSqlQuery insertRow(QSqlDatabase db, const QString &table, const ColumnValues &values);
+QSqlQuery updateRow(QSqlDatabase db, const QString &table, const ColumnValues &values, const QString &keyColumn,
+                    const QVariant &key);

@@ -86,6 +86,7 @@ constexpr int Duplicate = 4;     // the key is already taken
 constexpr int BadOperation = 5;  // the operation word is not "S", "U" or "D"
 constexpr int InUse = 6;         // still referenced (a group with users)
 constexpr int DefinitionExists = 100; // setDefinition: the code is taken under this parent
+constexpr int CodeTaken = DefinitionExists; // the other master-data set… operations: the code is taken
 } // namespace ResultCode
 
 // Answers of the REST password change.

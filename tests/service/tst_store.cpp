@@ -1,8 +1,11 @@
 // Storage layer of the service: migrations, password hashes, the list engine,
 // demo data and the master-data rules that need no HTTP round trip.
 
+#include "CurrencyHandlers.h"
+#include "CustomerHandlers.h"
+#include "DefinitionHandlers.h"
 #include "FdbsTable.h"
-#include "MasterDataHandlers.h"
+#include "ProductHandlers.h"
 #include "store/DemoData.h"
 #include "store/ListEngine.h"
 #include "store/ListTypes.h"
@@ -11,6 +14,7 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QMetaProperty>
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -31,6 +35,8 @@ private slots:
     void paging_data();
     void paging();
     void badRowRangeIsRefused();
+    void listColumnsFollowSharedTable_data();
+    void listColumnsFollowSharedTable();
     void ordering();
     void likeTypes_data();
     void likeTypes();
@@ -42,10 +48,19 @@ private slots:
     void setDefinitionRules();
     void safeRightsOfTwoAgencies();
     void companyUserSeesOwnCompanyOnly();
+    void recordsComeBackAsSaved();
+    void handlersKeepToOperationTable();
 
 private:
     QSqlDatabase db() { return m_store->connection(); }
     RequestContext context(int userType, int customerId = -1);
+    // An operation as the dispatcher calls it, with its arguments in wire order.
+    auto soap(const char *operation)
+    {
+        return [this, operation](RequestContext &ctx, const QVariantList &args) {
+            return m_registry.callSoap(QString::fromLatin1(operation), ctx, args);
+        };
+    }
     void addCustomers(int count);
     QStringList codes(const TListSearchParams &params);
 
@@ -62,7 +77,10 @@ void TestStore::init()
     QString error;
     QVERIFY2(m_store->open(&error), qPrintable(error));
     m_registry = {};
-    registerMasterDataHandlers(m_registry);
+    registerCustomerHandlers(m_registry);
+    registerDefinitionHandlers(m_registry);
+    registerProductHandlers(m_registry);
+    registerCurrencyHandlers(m_registry);
 }
 
 void TestStore::cleanup()
@@ -81,9 +99,10 @@ RequestContext TestStore::context(int userType, int customerId)
     ctx.caller.customerId = customerId;
     for (int menu = 0; menu < kMenuIdCount; ++menu) {
         const DemoData::Rights r = DemoData::demoRights(userType, menu);
-        ctx.caller.rights.append(quint8((r.visible ? RightVisible : 0) | (r.append ? RightAppend : 0)
-                                        | (r.update ? RightUpdate : 0) | (r.remove ? RightDelete : 0)
-                                        | (r.print ? RightPrint : 0) | (r.lookup ? RightLookup : 0)));
+        const auto bit = [](bool granted, RightKind kind) { return granted ? rightBit(kind) : 0; };
+        ctx.caller.rights.append(quint8(bit(r.visible, RightKind::Visible) | bit(r.append, RightKind::Append)
+                                        | bit(r.update, RightKind::Update) | bit(r.remove, RightKind::Delete)
+                                        | bit(r.print, RightKind::Print) | bit(r.lookup, RightKind::Lookup)));
     }
     return ctx;
 }
@@ -102,9 +121,25 @@ void TestStore::addCustomers(int count)
 QStringList TestStore::codes(const TListSearchParams &params)
 {
     QStringList result;
-    for (const QSqlRecord &row : ListEngine::run(db(), masterListDefinition(0), params))
+    for (const QSqlRecord &row : ListEngine::run(db(), masterListDefinition(lkCustomers), params))
         result.append(row.value(QStringLiteral("CustomerCode")).toString());
     return result;
+}
+
+// Every int, double and text field of a record a value of its own.
+template <typename T> static void fillDistinct(T &record, int seed)
+{
+    const QMetaObject &meta = T::staticMetaObject;
+    for (int i = meta.propertyOffset(); i < meta.propertyCount(); ++i) {
+        const QMetaProperty field = meta.property(i);
+        const int n = seed + i;
+        if (field.metaType() == QMetaType::fromType<int>())
+            field.writeOnGadget(&record, n);
+        else if (field.metaType() == QMetaType::fromType<double>())
+            field.writeOnGadget(&record, n + 0.25);
+        else
+            field.writeOnGadget(&record, QStringLiteral("V%1").arg(n));
+    }
 }
 
 static TListSearchParams params(int from, int to, int order = 1)
@@ -216,6 +251,41 @@ void TestStore::badRowRangeIsRefused()
     QVERIFY_THROWS_EXCEPTION(ServiceFault, codes(params(0, 50)));
     QVERIFY_THROWS_EXCEPTION(ServiceFault, codes(params(50, 1)));
     QVERIFY_THROWS_EXCEPTION(ServiceFault, codes(params(-5, 10)));
+}
+
+void TestStore::listColumnsFollowSharedTable_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::newRow("customers") << int(lkCustomers);
+    QTest::newRow("special-invoice products") << int(lkOFTProducts);
+    QTest::newRow("users") << int(lkUsers);
+    QTest::newRow("user groups") << int(lkUserGroups);
+    QTest::newRow("VAT-off products") << int(lkVatoffProducts);
+    QTest::newRow("customer shops") << int(lkCustomerShops);
+}
+
+// Each list has exactly the grid columns the client numbers, and every one of
+// them sorts and searches.
+void TestStore::listColumnsFollowSharedTable()
+{
+    QFETCH(int, kind);
+    const QStringList &fields = listColumns(kind);
+    QVERIFY(!fields.isEmpty());
+    QVERIFY(DemoData::fill(db()));
+    int column = -1;
+    try {
+        const ListDefinition &list = masterListDefinition(kind); // throws when the two disagree
+        QCOMPARE(list.columns.size(), fields.size());
+        for (column = 0; column < fields.size(); ++column) {
+            TListSearchParams p = params(0, 0, column);
+            p.LikeColumnID = column;
+            p.LikeCondition = QStringLiteral("1");
+            ListEngine::run(db(), list, p);
+        }
+    } catch (const std::exception &e) {
+        const QString where = column < 0 ? QString() : QStringLiteral("column %1 (%2): ").arg(column).arg(fields.value(column));
+        QFAIL(qPrintable(where + QString::fromUtf8(e.what())));
+    }
 }
 
 void TestStore::ordering()
@@ -389,7 +459,7 @@ void TestStore::demoData()
 void TestStore::setDefinitionRules()
 {
     RequestContext admin = context(1);
-    const SoapHandler set = m_registry.soap.value(QStringLiteral("setDefinition"));
+    const auto set = soap("setDefinition");
     TDefinition d;
     d.xCode = QStringLiteral("FRA");
     d.xName = QStringLiteral("FRANSA");
@@ -434,7 +504,8 @@ void TestStore::setDefinitionRules()
 
     // The REST data set lists a kind with its columns in the expected order,
     // filtered as the definition list window filters it.
-    RestHandler getDataSet = m_registry.rest.value(QStringLiteral("GetDataSet"));
+    const RestHandler *getDataSet = m_registry.restHandler(QStringLiteral("GetDataSet"));
+    QVERIFY(getDataSet);
     auto whereItem = [](const QString &field, const QString &condition, const QString &value) {
         return QJsonObject{{QStringLiteral("fields"),
                             QJsonObject{{QStringLiteral("WhereFieldName"), field},
@@ -446,7 +517,7 @@ void TestStore::setDefinitionRules()
                             QJsonObject{{QStringLiteral("WhereItems"),
                                          QJsonArray{whereItem(QStringLiteral("RecordType"), QStringLiteral("="), QStringLiteral("3")),
                                                     whereItem(QStringLiteral("Code"), QStringLiteral(" LIKE "), QStringLiteral("%FR%"))}}}}};
-    const QJsonValue answer = getDataSet(admin, {QStringLiteral("token"), QStringLiteral("7")}, body);
+    const QJsonValue answer = (*getDataSet)(admin, {QStringLiteral("token"), QStringLiteral("7")}, body);
     const QList<TMemTableData> sets = readFdbsDataSets(answer);
     QCOMPARE(sets.size(), 1);
     QCOMPARE(sets[0].columns.value(0).name, QStringLiteral("DefinitionId"));
@@ -485,16 +556,17 @@ void TestStore::safeRightsOfTwoAgencies()
     const QStringList firstSafes = safesOf(first);
     QVERIFY(!firstSafes.isEmpty());
 
-    RestHandler save = m_registry.rest.value(QStringLiteral("SetPaymentAgencyAuthorisedSafeList"));
+    const RestHandler *save = m_registry.restHandler(QStringLiteral("SetPaymentAgencyAuthorisedSafeList"));
+    QVERIFY(save);
     const QString keys = QStringLiteral("[\"%1\",\"%2\"]").arg(firstSafes.first()).arg(card);
-    QCOMPARE(save(admin, {QStringLiteral("t"), keys, QStringLiteral("[\"A\",\"B\"]"), QString::number(second)}, {}).toInt(), 0);
+    QCOMPARE((*save)(admin, {QStringLiteral("t"), keys, QStringLiteral("[\"A\",\"B\"]"), QString::number(second)}, {}).toInt(), 0);
     QStringList expected{firstSafes.first(), QString::number(card)};
     expected.sort();
     QCOMPARE(safesOf(second), expected);
     QCOMPARE(safesOf(first), firstSafes);
 
     // Nothing ticked: two empty arrays clear that agency only.
-    QCOMPARE(save(admin, {QStringLiteral("t"), QStringLiteral("[]"), QStringLiteral("[]"), QString::number(second)}, {}).toInt(), 0);
+    QCOMPARE((*save)(admin, {QStringLiteral("t"), QStringLiteral("[]"), QStringLiteral("[]"), QString::number(second)}, {}).toInt(), 0);
     QVERIFY(safesOf(second).isEmpty());
     QCOMPARE(safesOf(first), firstSafes);
 }
@@ -504,11 +576,11 @@ void TestStore::companyUserSeesOwnCompanyOnly()
     QVERIFY(DemoData::fill(db()));
     RequestContext companyAdmin = context(2, 1);
     const TListSearchParams all = params(0, 0, 2);
-    const auto customers = m_registry.soap.value(QStringLiteral("listCustomer"))(companyAdmin, {QStringLiteral("t"), QVariant::fromValue(all)})
+    const auto customers = soap("listCustomer")(companyAdmin, {QStringLiteral("t"), QVariant::fromValue(all)})
                                .value<TDatasetCustomers>();
     QCOMPARE(customers.size(), 1);
     QCOMPARE(customers[0].FirmaId, 1);
-    const auto products = m_registry.soap.value(QStringLiteral("listVatoffProduct"))(companyAdmin, {QStringLiteral("t"), QVariant::fromValue(all)})
+    const auto products = soap("listVatoffProduct")(companyAdmin, {QStringLiteral("t"), QVariant::fromValue(all)})
                               .value<TDatasetVatoffProducts>();
     QVERIFY(!products.isEmpty());
     for (const TVatoffProduct &p : products)
@@ -516,7 +588,7 @@ void TestStore::companyUserSeesOwnCompanyOnly()
 
     // The invoice window looks a code up with the company -1: a company user
     // finds its own product and never another company's.
-    const SoapHandler getProduct = m_registry.soap.value(QStringLiteral("getVatoffProduct"));
+    const auto getProduct = soap("getVatoffProduct");
     const auto byCode = [&](RequestContext &ctx, const QString &code) {
         return getProduct(ctx, {QStringLiteral("t"), -1, code, -1}).value<TVatoffProduct>();
     };
@@ -527,14 +599,118 @@ void TestStore::companyUserSeesOwnCompanyOnly()
     // Changing another company's product is refused and changes nothing.
     RequestContext admin = context(1);
     QCOMPARE(byCode(admin, QStringLiteral("MC001")).CustomerId, 2);
-    TVatoffProduct foreign = m_registry.soap.value(QStringLiteral("getVatoffProduct"))(
+    TVatoffProduct foreign = soap("getVatoffProduct")(
                                  admin, {QStringLiteral("t"), 0, QStringLiteral("MC001"), 2}).value<TVatoffProduct>();
     QVERIFY(foreign.ProductId > 0);
     foreign.ProductName = QStringLiteral("DEĞİŞTİ");
-    const SoapHandler setProduct = m_registry.soap.value(QStringLiteral("setVatoffProduct"));
+    const auto setProduct = soap("setVatoffProduct");
     QCOMPARE(setProduct(companyAdmin, {QStringLiteral("t"), QVariant::fromValue(foreign), QStringLiteral("U")}).toInt(), -1);
-    QVERIFY_THROWS_EXCEPTION(ServiceFault, m_registry.soap.value(QStringLiteral("getCustomer"))(companyAdmin, {QStringLiteral("t"), QStringLiteral("2")}));
+    QVERIFY_THROWS_EXCEPTION(ServiceFault, soap("getCustomer")(companyAdmin, {QStringLiteral("t"), QStringLiteral("2")}));
     QCOMPARE(setProduct(admin, {QStringLiteral("t"), QVariant::fromValue(foreign), QStringLiteral("U")}).toInt(), 0);
+}
+
+// Every field of a record reaches its column and comes back from it, in the
+// record's own names even where the columns are named otherwise.
+void TestStore::recordsComeBackAsSaved()
+{
+    QVERIFY(DemoData::fill(db()));
+    RequestContext admin = context(1);
+
+    TCustomer customer;
+    fillDistinct(customer, 100);
+    QCOMPARE(soap("setCustomer")(admin, {QStringLiteral("t"), QVariant::fromValue(customer), QStringLiteral("S")}).toInt(), 0);
+    QSqlQuery q(db());
+    QVERIFY(q.exec(QStringLiteral("SELECT MAX(CustomerId) FROM dbo.CUSTOMERS")) && q.next());
+    const int id = q.value(0).toInt();
+    customer.FirmaId = id;
+    auto read = [&] {
+        return soap("getCustomer")(admin, {QStringLiteral("t"), QString::number(id)}).value<TCustomer>();
+    };
+    QCOMPARE(read(), customer);
+    fillDistinct(customer, 200);
+    customer.FirmaId = id;
+    QCOMPARE(soap("setCustomer")(admin, {QStringLiteral("t"), QVariant::fromValue(customer), QStringLiteral("U")}).toInt(), 0);
+    QCOMPARE(read(), customer);
+    TListSearchParams byId = params(0, 0, 0);
+    byId.WhereList.append({QStringLiteral("CustomerId"), QString::number(id), QStringLiteral("STRING"), QStringLiteral("=")});
+    QCOMPARE(soap("listCustomer")(admin, {QStringLiteral("t"), QVariant::fromValue(byId)}).value<TDatasetCustomers>(),
+             TDatasetCustomers{customer});
+
+    // A rate's day, time and currency come back from their text columns.
+    const int usd = soap("getCurrencyId")(admin, {QStringLiteral("t"), QStringLiteral("USD")}).toInt();
+    QVERIFY(usd > 0);
+    TCurrencyRate rate;
+    rate.CurrencyId = usd;
+    rate.CurrencyRateDate = QDate(2001, 2, 3);
+    rate.CurrencyRateTime = QTime(10, 20, 30);
+    rate.CurrencyRate = 1.75;
+    QCOMPARE(soap("setCurrencyRate")(admin, {QStringLiteral("t"), QVariant::fromValue(rate), QStringLiteral("S")}).toInt(), 0);
+    const auto stored = soap("getCurrencyRate")(admin, {QStringLiteral("t"), usd, rate.CurrencyRateDate}).value<TCurrencyRate>();
+    QVERIFY(stored.RateId > 0);
+    rate.RateId = stored.RateId;
+    rate.CurrencyCode = QStringLiteral("USD");
+    rate.CurrencyName = QStringLiteral("AMERİKAN DOLARI");
+    QCOMPARE(stored, rate);
+
+    // Products and shops too, with the names their joins add.
+    QSqlQuery unit(db()), group(db());
+    QVERIFY(unit.exec(QStringLiteral("SELECT DefinitionId, Code, Name FROM dbo.DEFINITIONS WHERE RecordType = 1 LIMIT 1")) && unit.next());
+    QVERIFY(group.exec(QStringLiteral("SELECT DefinitionId, Name FROM dbo.DEFINITIONS WHERE RecordType = 12 LIMIT 1")) && group.next());
+    TOFTProduct oft;
+    fillDistinct(oft, 10); // small numbers keep the VAT rate valid
+    oft.BIRIM_ID = unit.value(0).toInt();
+    QCOMPARE(soap("setOFTProduct")(admin, {QStringLiteral("t"), QVariant::fromValue(oft), QStringLiteral("S")}).toInt(), 0);
+    const auto savedOft = soap("getOFTProduct")(admin, {QStringLiteral("t"), 0, oft.URUN_KODU}).value<TOFTProduct>();
+    QVERIFY(savedOft.URUN_ID > 0);
+    oft.URUN_ID = savedOft.URUN_ID;
+    oft.BIRIM_KODU = unit.value(1).toString();
+    QCOMPARE(savedOft, oft);
+
+    TVatoffProduct vatoff;
+    fillDistinct(vatoff, 10);
+    vatoff.CustomerId = id;
+    vatoff.ProductUnitId = unit.value(0).toInt();
+    vatoff.ProductGroupId = group.value(0).toInt();
+    QCOMPARE(soap("setVatoffProduct")(admin, {QStringLiteral("t"), QVariant::fromValue(vatoff), QStringLiteral("S")}).toInt(), 0);
+    const auto savedVatoff = soap("getVatoffProduct")(admin, {QStringLiteral("t"), 0, vatoff.ProductCode, id}).value<TVatoffProduct>();
+    QVERIFY(savedVatoff.ProductId > 0);
+    vatoff.ProductId = savedVatoff.ProductId;
+    vatoff.ProductUnitName = unit.value(2).toString();
+    vatoff.ProductGroupName = group.value(1).toString();
+    QCOMPARE(savedVatoff, vatoff);
+
+    TCustomerShopRecord shop;
+    shop.CustomerId = id;
+    shop.ShopCode = QStringLiteral("S9");
+    shop.ShopName = QStringLiteral("TEST ŞUBE");
+    QCOMPARE(soap("setCustomerShop")(admin, {QStringLiteral("t"), QVariant::fromValue(shop), QStringLiteral("S")}).toInt(), 0);
+    const auto shops = soap("listCustomerShop")(admin, {QStringLiteral("t"), QString::number(id), QVariant::fromValue(params(0, 0, 0))})
+                           .value<TDatasetCustomerShops>();
+    QCOMPARE(shops.size(), 1);
+    shop.ShopId = shops[0].ShopId;
+    shop.CustomerName = customer.FirmaAdi;
+    QCOMPARE(shops[0], shop);
+}
+
+// Handlers are registered and read their arguments by the operation table's
+// names and types; a slip in either must not pass silently.
+void TestStore::handlersKeepToOperationTable()
+{
+    const OperationInfo *op = findOperation(u"getVatoffProduct");
+    QVERIFY(op);
+    const OperationArgs args(*op, {QStringLiteral("t"), 7, QStringLiteral("K1"), 2});
+    QCOMPARE(args.get<int>("VatoffProductID"), 7);
+    QCOMPARE(args.get<QString>("xProductCode"), QStringLiteral("K1"));
+    QVERIFY_THROWS_EXCEPTION(std::logic_error, args.get<int>("ProductID"));
+    QVERIFY_THROWS_EXCEPTION(std::logic_error, args.get<QString>("VatoffProductID"));
+
+    HandlerRegistry registry;
+    const SoapHandler answer = [](RequestContext &, const OperationArgs &args) { return QVariant(args.get<int>("xCustomerId")); };
+    QVERIFY_THROWS_EXCEPTION(std::logic_error, registry.addSoap("getVatoffProducts", answer));
+    registry.addSoap("getVatoffProduct", answer);
+    QVERIFY_THROWS_EXCEPTION(std::logic_error, registry.addSoap("getVatoffProduct", answer));
+    RequestContext ctx = context(1);
+    QCOMPARE(registry.callSoap(QStringLiteral("getVatoffProduct"), ctx, {QStringLiteral("t"), 7, QStringLiteral("K1"), 2}).toInt(), 2);
 }
 
 QTEST_GUILESS_MAIN(TestStore)

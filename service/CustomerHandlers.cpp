@@ -1,0 +1,152 @@
+#include "CustomerHandlers.h"
+
+#include "HandlerSupport.h"
+#include "VelstorRecords.h"
+#include "store/ListTypes.h"
+#include "store/RowMapper.h"
+#include "store/Store.h"
+
+#include <QSqlQuery>
+
+namespace {
+
+// The customer columns and the record fields that hold them, the key first.
+const ColumnFields &customerColumns()
+{
+    static const ColumnFields columns = {
+        {"CustomerId", "FirmaId"}, {"CustomerCode", "FirmaKodu"}, {"CustomerName", "FirmaAdi"},
+        {"TaxOffice", "VergiDairesi"}, {"TaxNumber", "VergiDairesiNo"}, {"Address", "Adres"},
+        {"CityId", "SehirId"}, {"CountryId", "UlkeId"}, {"Telephone", "Telefon"}, {"Gsm", "Gsm"},
+        {"Fax", "Faks"}, {"EMail", "EMail"}, {"AccountCode", "CariHesapKodu"},
+        {"OFTAccountCode", "OFTHesapKodu"}, {"VatoffAccountCode", "VatoffHesapKodu"},
+        {"TaxfreeAccountCode", "TaxfreeHesapKodu"}, {"CustomerAssistantId", "MusteriTemsilciId"},
+        {"AccountantId", "MuhasebeciId"}, {"TaxfreeReturnMethod", "TaxfreeIadeMetodu"},
+        {"TaxfreeReturnTableId", "TaxfreeIadeTablosuId"},
+        {"TaxfreeTouristRate10", "TaxfreeTuristIadeOrani10"},
+        {"TaxfreeTouristRate20", "TaxfreeTuristIadeOrani20"},
+        {"TaxfreeCompanyRate10", "TaxfreeFirmaIadeOrani10"},
+        {"TaxfreeCompanyRate20", "TaxfreeFirmaIadeOrani20"}, {"VatoffCommissionRate", "VatoffKomisyonOrani"},
+        {"OFTCommissionRate", "OFTKomisyonOrani"}, {"OFTCommissionType", "OFTKomisyonTipi"},
+        {"ExportCommissionRate", "IhracatKomisyonOrani"}, {"ExportCommissionType", "IhracatKomisyonTipi"},
+        {"IsOFTCustomer", "MusteriOft"}, {"IsGcbCustomer", "MusteriGcb"},
+        {"IsVatoffCustomer", "MusteriVatoff"}, {"IsTaxfreeCustomer", "MusteriTaxfree"}};
+    return columns;
+}
+
+QVariant getCustomer(RequestContext &ctx, const OperationArgs &args)
+{
+    const int id = args.get<QString>("CustomerId").trimmed().toInt();
+    requireCompany(ctx, id);
+    QSqlQuery q = runQuery(ctx.db, QStringLiteral("SELECT * FROM dbo.CUSTOMERS WHERE CustomerId = ? AND RecStat = 1"), {id});
+    return QVariant::fromValue(q.next() ? recordFromRow<TCustomer>(q.record(), customerColumns()) : TCustomer{});
+}
+
+QVariant setCustomer(RequestContext &ctx, const OperationArgs &args)
+{
+    TCustomer c = args.get<TCustomer>("CustomerRecord");
+    c.FirmaKodu = c.FirmaKodu.trimmed();
+    c.FirmaAdi = c.FirmaAdi.trimmed();
+    const auto op = permittedOperation(ctx, args.get<QString>("Operation"), MenuId::Customers);
+    if (!op)
+        return ResultCode::Refused;
+    // A company-bound user may only change its own company.
+    if (ctx.caller.ownCompany() != -1 && (op != OperationWord::Update || c.FirmaId != ctx.caller.ownCompany()))
+        return ResultCode::Refused;
+    StoreTransaction transaction(ctx.db);
+    if (op == OperationWord::Delete) {
+        runQuery(ctx.db, QStringLiteral("UPDATE dbo.CUSTOMERS SET RecStat = 2, UpdatedBy = ?, UpdateDate = ? WHERE CustomerId = ? AND RecStat = 1"),
+                 {ctx.caller.userId, Store::nowText(), c.FirmaId});
+    } else {
+        if (c.FirmaKodu.isEmpty() || c.FirmaAdi.isEmpty())
+            return ResultCode::Refused;
+        if (rowExists(ctx.db, QStringLiteral("SELECT 1 FROM dbo.CUSTOMERS WHERE CustomerCode = ? AND RecStat = 1 AND CustomerId <> ?"),
+                   {c.FirmaKodu, op == OperationWord::Update ? c.FirmaId : -1}))
+            return ResultCode::CodeTaken;
+        ColumnValues values = columnValues(c, customerColumns().mid(1)); // the key is the store's to give
+        if (op == OperationWord::Store) {
+            values += {{"CreatedBy", ctx.caller.userId}, {"CreateDate", Store::nowText()}};
+            insertRow(ctx.db, QStringLiteral("dbo.CUSTOMERS"), values);
+        } else {
+            if (!rowExists(ctx.db, QStringLiteral("SELECT 1 FROM dbo.CUSTOMERS WHERE CustomerId = ? AND RecStat = 1"), {c.FirmaId}))
+                return ResultCode::Refused;
+            values += {{"UpdatedBy", ctx.caller.userId}, {"UpdateDate", Store::nowText()}};
+            updateRow(ctx.db, QStringLiteral("dbo.CUSTOMERS"), values, QStringLiteral("CustomerId"), c.FirmaId);
+        }
+    }
+    transaction.commit();
+    return 0;
+}
+
+QVariant listCustomer(RequestContext &ctx, const OperationArgs &args)
+{
+    const auto rows = ListEngine::run(ctx.db, masterListDefinition(lkCustomers), args.get<TListSearchParams>("SearchParams"),
+                                      companyScope(ctx, QStringLiteral("C.CustomerId")));
+    return QVariant::fromValue(recordsFromRows<TCustomer>(rows, customerColumns()));
+}
+
+QVariant getCustomerShop(RequestContext &ctx, const OperationArgs &args)
+{
+    QSqlQuery q = runQuery(ctx.db,
+                           QStringLiteral("SELECT S.*, C.CustomerName FROM dbo.CUSTOMER_SHOPS S JOIN dbo.CUSTOMERS C ON C.CustomerId = S.CustomerId "
+                                          "WHERE S.ShopId = ? AND S.RecStat = 1"),
+                           {args.get<QString>("CustomerShopId").trimmed().toInt()});
+    if (!q.next())
+        return QVariant::fromValue(TCustomerShopRecord{});
+    const auto shop = recordFromRow<TCustomerShopRecord>(q.record());
+    requireCompany(ctx, shop.CustomerId);
+    return QVariant::fromValue(shop);
+}
+
+QVariant setCustomerShop(RequestContext &ctx, const OperationArgs &args)
+{
+    const TCustomerShopRecord s = args.get<TCustomerShopRecord>("CustomerShopRecord");
+    const auto op = permittedOperation(ctx, args.get<QString>("Operation"), MenuId::CustomerShops);
+    if (!op)
+        return ResultCode::Refused;
+    const int own = ctx.caller.ownCompany();
+    StoreTransaction transaction(ctx.db);
+    if (op != OperationWord::Store && !liveRowInReach(ctx, QStringLiteral("dbo.CUSTOMER_SHOPS"), QStringLiteral("ShopId"), s.ShopId))
+        return ResultCode::Refused;
+    if (op == OperationWord::Delete) {
+        runQuery(ctx.db, QStringLiteral("UPDATE dbo.CUSTOMER_SHOPS SET RecStat = 2 WHERE ShopId = ?"), {s.ShopId});
+    } else {
+        if (s.ShopName.trimmed().isEmpty() || s.ShopCode.trimmed().size() > 3 || (own != -1 && s.CustomerId != own)
+            || !rowExists(ctx.db, QStringLiteral("SELECT 1 FROM dbo.CUSTOMERS WHERE CustomerId = ? AND RecStat = 1"), {s.CustomerId}))
+            return ResultCode::Refused;
+        const ColumnValues values{{"CustomerId", s.CustomerId}, {"ShopCode", s.ShopCode.trimmed()}, {"ShopName", s.ShopName.trimmed()}};
+        if (op == OperationWord::Store)
+            insertRow(ctx.db, QStringLiteral("dbo.CUSTOMER_SHOPS"),
+                      values + ColumnValues{{"CreatedBy", ctx.caller.userId}, {"CreateDate", Store::nowText()}});
+        else
+            updateRow(ctx.db, QStringLiteral("dbo.CUSTOMER_SHOPS"), values, QStringLiteral("ShopId"), s.ShopId);
+    }
+    transaction.commit();
+    return 0;
+}
+
+QVariant listCustomerShop(RequestContext &ctx, const OperationArgs &args)
+{
+    QList<ListCondition> extra = companyScope(ctx, QStringLiteral("S.CustomerId"));
+    const QString customer = args.get<QString>("CustomerShopId").trimmed();
+    if (!customer.isEmpty()) {
+        bool ok = false;
+        const int id = customer.toInt(&ok);
+        if (!ok)
+            throw ServiceFault(QStringLiteral("Geçersiz firma numarası: %1").arg(customer));
+        extra.append({QStringLiteral("S.CustomerId = ?"), {id}});
+    }
+    const auto rows = ListEngine::run(ctx.db, masterListDefinition(lkCustomerShops), args.get<TListSearchParams>("SearchParams"), extra);
+    return QVariant::fromValue(recordsFromRows<TCustomerShopRecord>(rows));
+}
+
+} // namespace
+
+void registerCustomerHandlers(HandlerRegistry &registry)
+{
+    registry.addSoap("getCustomer", getCustomer);
+    registry.addSoap("setCustomer", setCustomer);
+    registry.addSoap("listCustomer", listCustomer);
+    registry.addSoap("getCustomerShop", getCustomerShop);
+    registry.addSoap("setCustomerShop", setCustomerShop);
+    registry.addSoap("listCustomerShop", listCustomerShop);
+}

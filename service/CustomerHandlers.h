@@ -1,0 +1,7 @@
+#pragma once
+
+// Customers (companies) and their shops.
+
+#include "Handlers.h"
+
+void registerCustomerHandlers(HandlerRegistry &registry);

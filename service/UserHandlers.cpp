@@ -1,0 +1,216 @@
+#include "UserHandlers.h"
+
+#include "HandlerSupport.h"
+#include "TextChecks.h"
+#include "VelstorRecords.h"
+#include "store/ListTypes.h"
+#include "store/PasswordHash.h"
+#include "store/RowMapper.h"
+#include "store/Store.h"
+
+#include <QJsonValue>
+#include <QSqlQuery>
+
+namespace {
+
+using namespace ResultCode;
+
+const QString kUserSelect = QStringLiteral(
+    "SELECT U.UserId, U.UserName, U.UserSurname, U.EMail, COALESCE(C.CustomerName, '') AS CustomerName, "
+    "COALESCE(S.ShopName, '') AS ShopName, COALESCE(G.GroupName, '') AS GroupName, U.UserEnabled, "
+    "U.FailCount, U.CustomerId, U.ShopId, U.GroupId, U.PaymentSafeId, "
+    "COALESCE(D.Name, '') AS PaymentSafeName, U.Notes, U.MustChangePassword, U.Mobile "
+    "FROM dbo.USERS U LEFT JOIN dbo.USER_GROUPS G ON G.GroupId = U.GroupId "
+    "LEFT JOIN dbo.CUSTOMERS C ON C.CustomerId = U.CustomerId "
+    "LEFT JOIN dbo.CUSTOMER_SHOPS S ON S.ShopId = U.ShopId "
+    "LEFT JOIN dbo.DEFINITIONS D ON D.DefinitionId = U.PaymentSafeId AND U.PaymentSafeId > 0");
+
+QList<ListCondition> userScope(const RequestContext &ctx)
+{
+    if (!ctx.caller.isCompanyBound())
+        return {};
+    return {{QStringLiteral("U.CustomerId = ?"), {ctx.caller.customerId}}};
+}
+
+// The user as the caller may see it; nullopt when missing or out of scope.
+std::optional<TUserRecord> loadUser(const RequestContext &ctx, const QString &userId)
+{
+    QString sql = kUserSelect + QStringLiteral(" WHERE U.RecStat = 1 AND U.UserId = ? COLLATE NOCASE");
+    QVariantList values{userId};
+    if (ctx.caller.isCompanyBound()) {
+        sql += QStringLiteral(" AND U.CustomerId = ?");
+        values << ctx.caller.customerId;
+    }
+    QSqlQuery q = runQuery(ctx.db, sql, values);
+    if (!q.next())
+        return std::nullopt;
+    TUserRecord user = recordFromRow<TUserRecord>(q.record());
+    user.Password.clear(); // never sent back
+    return user;
+}
+
+// A safe the payment agency may use (an authorised-safe definition under the
+// agency whose code is the safe key).
+bool isAuthorisedSafe(const RequestContext &ctx, int agencyId, int safeId)
+{
+    return safeId > 0
+        && rowExists(ctx.db,
+                     "SELECT 1 FROM dbo.DEFINITIONS WHERE RecordType = ? AND SeniorOwner = ? AND Code = ? "
+                     "AND RecStat = 1",
+                     {int(tdOdemeAcentesiYetkiliKasa), agencyId, QString::number(safeId)});
+}
+
+// Fixes the company, shop and safe of a user by its group's type; false when
+// the combination is not acceptable for this caller.
+bool normaliseUserScope(const RequestContext &ctx, TUserRecord &user)
+{
+    QSqlQuery group = runQuery(ctx.db,
+                               "SELECT GroupType, PaymentAgencyId FROM dbo.USER_GROUPS WHERE GroupId = ? AND RecStat = 1",
+                               {user.GroupId});
+    if (!group.next())
+        return false;
+    const int type = group.value(0).toInt();
+    if (type == 6 && !isAuthorisedSafe(ctx, group.value(1).toInt(), user.PaymentSafeId))
+        return false; // an agency user pays only from a safe of its own agency
+    if (type == 1 && ctx.caller.userType != 1)
+        return false; // only administrators make administrators
+    if (ctx.caller.isCompanyBound()) {
+        // A company may only hand out its own kinds of account, never more than the caller's.
+        if (type != 2 && type != 3)
+            return false;
+        if (ctx.caller.userType == 3 && type != 3)
+            return false;
+        if (user.CustomerId != ctx.caller.customerId)
+            return false;
+    }
+    if (type == 2 || type == 3) {
+        if (!rowExists(ctx.db, "SELECT 1 FROM dbo.CUSTOMERS WHERE CustomerId = ? AND RecStat = 1",
+                       {user.CustomerId}))
+            return false;
+        if (type == 2) {
+            user.ShopId = -1;
+            user.ShopName.clear();
+        } else if (!rowExists(ctx.db,
+                              "SELECT 1 FROM dbo.CUSTOMER_SHOPS WHERE ShopId = ? AND CustomerId = ? "
+                              "AND RecStat = 1",
+                              {user.ShopId, user.CustomerId})) {
+            return false;
+        }
+    } else {
+        user.CustomerId = -1;
+        user.ShopId = -1;
+        user.ShopName.clear();
+    }
+    if (type != 6 && user.PaymentSafeId == 0)
+        user.PaymentSafeId = -1;
+    return true;
+}
+
+int setUser(RequestContext &ctx, TUserRecord user, const QString &operationText)
+{
+    int refusal = Ok;
+    const auto operation = permittedOperation(ctx, operationText, MenuId::Users, &refusal);
+    if (!operation)
+        return refusal;
+    StoreTransaction tx(ctx.db);
+    if (operation == OperationWord::Delete) {
+        const auto existing = loadUser(ctx, user.UserId.trimmed());
+        if (!existing)
+            return NotFound;
+        if (existing->UserId.compare(ctx.caller.userId, Qt::CaseInsensitive) == 0)
+            return Invalid; // an account cannot delete itself
+        runQuery(ctx.db, "UPDATE dbo.USERS SET RecStat = 2 WHERE UserId = ?", {existing->UserId});
+        runQuery(ctx.db, "UPDATE dbo.USER_SESSIONS SET Active = 0 WHERE UserId = ?", {existing->UserId});
+        return tx.commit() ? Ok : Invalid;
+    }
+
+    user.UserId = user.UserId.trimmed();
+    user.EMail = user.EMail.trimmed();
+    if (user.UserName.trimmed().isEmpty() || user.UserSurname.trimmed().isEmpty())
+        return Invalid;
+    if (!normaliseUserScope(ctx, user))
+        return ctx.caller.isCompanyBound() ? NotFound : Invalid;
+
+    QString hash;
+    if (!user.Password.isEmpty() || operation == OperationWord::Store) {
+        if (!PasswordRuleViolation(user.Password).isEmpty())
+            return Invalid;
+        hash = PasswordHash::hash(user.Password);
+    }
+    const ColumnValues common{{"UserName", user.UserName},
+                              {"UserSurname", user.UserSurname},
+                              {"EMail", user.EMail},
+                              {"CustomerId", user.CustomerId},
+                              {"ShopId", user.ShopId},
+                              {"GroupId", user.GroupId},
+                              {"PaymentSafeId", user.PaymentSafeId},
+                              {"Notes", user.Notes},
+                              {"UserEnabled", user.UserEnabled ? 1 : 0},
+                              {"FailCount", qMax(0, user.FailCount)},
+                              {"MustChangePassword", user.MustChangePassword ? 1 : 0},
+                              {"Mobile", user.Mobile}};
+    if (operation == OperationWord::Store) {
+        if (user.UserId.isEmpty())
+            user.UserId = user.EMail; // the e-mail is the login name unless one is given
+        if (user.UserId.isEmpty() || user.UserId.size() > 100)
+            return Invalid;
+        if (rowExists(ctx.db, "SELECT 1 FROM dbo.USERS WHERE UserId = ? COLLATE NOCASE", {user.UserId}))
+            return Duplicate;
+        insertRow(ctx.db, QStringLiteral("dbo.USERS"),
+                  common + ColumnValues{{"UserId", user.UserId},
+                                        {"PasswordHash", hash},
+                                        {"PasswordChangeDate", Store::nowText()},
+                                        {"CreatedBy", ctx.caller.userId},
+                                        {"CreateDate", Store::nowText()}});
+    } else {
+        const auto existing = loadUser(ctx, user.UserId);
+        if (!existing)
+            return NotFound;
+        ColumnValues values = common;
+        if (!hash.isEmpty())
+            values += {{"PasswordHash", hash}, {"PasswordChangeDate", Store::nowText()}};
+        updateRow(ctx.db, QStringLiteral("dbo.USERS"), values, QStringLiteral("UserId"), existing->UserId);
+    }
+    return tx.commit() ? Ok : Invalid;
+}
+
+int setUserPassword(RequestContext &ctx, const QString &oldPassword, const QString &newPassword)
+{
+    StoreTransaction tx(ctx.db);
+    QSqlQuery q = runQuery(ctx.db, "SELECT PasswordHash FROM dbo.USERS WHERE UserId = ? AND RecStat = 1",
+                           {ctx.caller.userId});
+    if (!q.next() || !PasswordHash::verify(oldPassword, q.value(0).toString()))
+        return PasswordChangeResult::WrongPassword;
+    if (!PasswordRuleViolation(newPassword).isEmpty())
+        return PasswordChangeResult::RulesBroken;
+    runQuery(ctx.db,
+             "UPDATE dbo.USERS SET PasswordHash = ?, PasswordChangeDate = ?, MustChangePassword = 0 "
+             "WHERE UserId = ?",
+             {PasswordHash::hash(newPassword), Store::nowText(), ctx.caller.userId});
+    return tx.commit() ? PasswordChangeResult::Changed : 0;
+}
+
+} // namespace
+
+void registerUserHandlers(HandlerRegistry &registry)
+{
+    registry.addSoap("getUser", [](RequestContext &ctx, const OperationArgs &args) {
+        requireLookup(ctx, MenuId::Users);
+        return foundOrFault(loadUser(ctx, args.get<QString>("UserID").trimmed()));
+    });
+    registry.addSoap("setUser", [](RequestContext &ctx, const OperationArgs &args) {
+        return QVariant(setUser(ctx, args.get<TUserRecord>("UserRecord"), args.get<QString>("Operation")));
+    });
+    registry.addSoap("listUser", [](RequestContext &ctx, const OperationArgs &args) {
+        requireLookup(ctx, MenuId::Users);
+        const auto rows = ListEngine::run(ctx.db, masterListDefinition(lkUsers), args.get<TListSearchParams>("SearchParams"),
+                                          userScope(ctx));
+        QList<TUserRecord> users = recordsFromRows<TUserRecord>(rows);
+        for (TUserRecord &user : users)
+            user.Password.clear(); // never sent back
+        return QVariant::fromValue(users);
+    });
+    registry.addRest(QStringLiteral("SetUserPassword"), [](RequestContext &ctx, const QStringList &args, const QJsonValue &) {
+        return QJsonValue(setUserPassword(ctx, args.value(1), args.value(2)));
+    });
+}
