@@ -394,14 +394,21 @@ public:
 
     QVariant decode(pugi::xml_node node, QMetaType type, int depth)
     {
-        node = follow(node, depth);
-        if (isNil(node))
-            return QVariant(type);
-        if (const wire::RecordInfo *rec = wire::recordInfo(type))
-            return decodeRecord(node, *rec, depth);
-        if (const wire::ListInfo *list = wire::listInfo(type))
-            return decodeList(node, *list, depth);
-        return decodeScalar(node, type);
+        const pugi::xml_node target = follow(node, depth);
+        if (target == node)
+            return decodeValue(node, type, depth);
+        // A multi-reference element is decoded once per type; later references
+        // share the value (implicitly shared) and count its items again, so
+        // references that fan out cannot multiply the work or the memory.
+        const SharedKey key{target.internal_object(), type.id()};
+        if (const auto it = m_shared.find(key); it != m_shared.end()) {
+            spend(it->second.items);
+            return it->second.value;
+        }
+        const qint64 before = m_items;
+        QVariant value = decodeValue(target, type, depth);
+        m_shared.emplace(key, Shared{value, m_items - before});
+        return value;
     }
 
     void decodeInto(void *target, pugi::xml_node node, QMetaType type, int depth)
@@ -412,6 +419,44 @@ public:
     }
 
 private:
+    struct SharedKey
+    {
+        const void *node;
+        int type;
+        bool operator==(const SharedKey &) const = default;
+    };
+    struct SharedKeyHash
+    {
+        size_t operator()(const SharedKey &k) const noexcept
+        {
+            return std::hash<const void *>()(k.node) ^ (size_t(k.type) * 0x9e3779b97f4a7c15ull);
+        }
+    };
+    struct Shared
+    {
+        QVariant value;
+        qint64 items; // records and array items inside, shared ones included
+    };
+
+    QVariant decodeValue(pugi::xml_node node, QMetaType type, int depth)
+    {
+        if (isNil(node))
+            return QVariant(type);
+        if (const wire::RecordInfo *rec = wire::recordInfo(type))
+            return decodeRecord(node, *rec, depth);
+        if (const wire::ListInfo *list = wire::listInfo(type))
+            return decodeList(node, *list, depth);
+        return decodeScalar(node, type);
+    }
+
+    void spend(qint64 items)
+    {
+        m_items += items;
+        if (m_items > m_limits.maxItems)
+            badAnswer(QStringLiteral("Sunucu cevabı çok fazla kayıt içeriyor (en çok %1); cevap reddedildi.")
+                          .arg(m_limits.maxItems));
+    }
+
     void indexIds(pugi::xml_node scope)
     {
         // Iterative walk: collects multi-reference elements and enforces the depth cap.
@@ -477,6 +522,7 @@ private:
 
     QVariant decodeRecord(pugi::xml_node node, const wire::RecordInfo &rec, int depth)
     {
+        spend(1);
         QVariant result(rec.type);
         void *data = result.data();
         const QMetaObject *mo = rec.meta;
@@ -511,6 +557,7 @@ private:
         qsizetype count = 0;
         for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling())
             count += c.type() == pugi::node_element;
+        spend(count); // before anything is allocated for them
         list.reserve(data, count);
         for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling()) {
             if (c.type() != pugi::node_element)
@@ -629,6 +676,8 @@ private:
 
     const Limits &m_limits;
     std::unordered_map<std::string_view, pugi::xml_node> m_ids;
+    std::unordered_map<SharedKey, Shared, SharedKeyHash> m_shared;
+    qint64 m_items = 0;
 };
 
 // Parses the document; refuses DTDs and oversize answers.
@@ -688,17 +737,60 @@ QString unescapeXml(QString s)
     return s;
 }
 
+bool isNameChar(char c)
+{
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '.' || c == '-';
+}
+
+// Where the tag name "faultstring" at `at` begins its tag: the position of the
+// '<' (or "</" when closing) before an optional prefix, or -1 when the word is
+// not a tag name there.
+qsizetype tagStart(const QByteArray &xml, qsizetype at, bool closing)
+{
+    qsizetype p = at;
+    if (p > 0 && xml.at(p - 1) == ':') {
+        --p;
+        while (p > 0 && isNameChar(xml.at(p - 1)))
+            --p;
+    }
+    if (closing)
+        return p >= 2 && xml.at(p - 1) == '/' && xml.at(p - 2) == '<' ? p - 2 : -1;
+    return p >= 1 && xml.at(p - 1) == '<' ? p - 1 : -1;
+}
+
 // A fault whose text the server did not escape is not well-formed XML; its
-// message is still worth showing.
+// message is still worth showing. Plain searches that only move forward keep
+// this linear in the size of the answer.
 void throwIfBrokenFault(const QByteArray &xml)
 {
     if (!xml.contains("Fault"))
         return;
-    static const QRegularExpression re(QStringLiteral("<(?:[A-Za-z_][\\w.-]*:)?faultstring[^>]*>(.*?)</(?:[A-Za-z_][\\w.-]*:)?faultstring>"),
-                                       QRegularExpression::DotMatchesEverythingOption);
-    const QRegularExpressionMatch m = re.match(QString::fromUtf8(xml));
-    if (m.hasMatch())
-        throw VelstorError(VelstorError::Kind::Fault, unescapeXml(m.captured(1).trimmed()));
+    static constexpr QByteArrayView word("faultstring");
+    qsizetype contentStart = -1;
+    for (qsizetype at = xml.indexOf(word); at >= 0; at = xml.indexOf(word, at + word.size())) {
+        const qsizetype after = at + word.size();
+        if (after >= xml.size())
+            return;
+        const char next = xml.at(after);
+        if (next != '>' && next != '/' && !std::isspace(static_cast<unsigned char>(next)))
+            continue;
+        if (contentStart < 0) {
+            if (tagStart(xml, at, false) < 0)
+                continue;
+            const qsizetype close = xml.indexOf('>', after);
+            if (close < 0)
+                return;
+            if (xml.at(close - 1) == '/') // <faultstring/>: no text
+                return;
+            contentStart = close + 1;
+            continue;
+        }
+        const qsizetype end = tagStart(xml, at, true);
+        if (end < 0)
+            continue;
+        const QString text = QString::fromUtf8(xml.constData() + contentStart, end - contentStart);
+        throw VelstorError(VelstorError::Kind::Fault, unescapeXml(text.trimmed()));
+    }
 }
 
 } // namespace

@@ -381,6 +381,16 @@ private slots:
         QTest::newRow("fault text not escaped")
             << envelope("<SOAP-ENV:Fault><faultcode>SOAP-ENV:Server</faultcode><faultstring>Tutar < 0 & hatalı</faultstring></SOAP-ENV:Fault>")
             << QStringLiteral("Tutar < 0 & hatalı");
+        QTest::newRow("fault text not escaped, prefixed tag with attributes")
+            << envelope("<SOAP-ENV:Fault><faultcode>SOAP-ENV:Server</faultcode><e:faultstring xml:lang=\"tr\">A < B</e:faultstring>"
+                        "</SOAP-ENV:Fault>")
+            << QStringLiteral("A < B");
+        // Unclosed look-alikes ahead of the real text: the search must move on,
+        // not rescan the rest of the answer from each of them.
+        QTest::newRow("fault text not escaped, after many unclosed tags")
+            << envelope("<SOAP-ENV:Fault><faultcode>SOAP-ENV:Server</faultcode>" + QByteArray("<faultstringx>").repeated(40000) +
+                        "<faultstring>Son & gerçek</faultstring></SOAP-ENV:Fault>")
+            << QStringLiteral("Son & gerçek");
     }
 
     void faults()
@@ -417,6 +427,23 @@ private slots:
         QTest::newRow("deep nesting") << envelope("<NS1:CheckSessionResponse xmlns:NS1=\"urn:VelstorIntf-IVelstor\"><return>30</return>" +
                                                   deepOpen + deepClose + "</NS1:CheckSessionResponse>")
                                       << QStringLiteral("derin");
+        // One record referenced from every item of a list, itself holding a
+        // list whose items all reference one detail: 600 × 600 details.
+        const QByteArray fanOut = QByteArray("<item href=\"#d\"/>").repeated(600);
+        QTest::newRow("references fanning out")
+            << envelope("<NS1:listDABRecordsResponse xmlns:NS1=\"urn:VelstorIntf-IVelstor\"><return href=\"#l\"/></NS1:listDABRecordsResponse>"
+                        "<SOAP-ENC:Array id=\"l\">" + QByteArray("<item href=\"#r\"/>").repeated(600) + "</SOAP-ENC:Array>"
+                        "<NS2:TDABRecord id=\"r\" xmlns:NS2=\"urn:VelstorIntf\"><DABDetails>" + fanOut + "</DABDetails></NS2:TDABRecord>"
+                        "<NS2:TDABDetail id=\"d\" xmlns:NS2=\"urn:VelstorIntf\"><OFTNo>1</OFTNo></NS2:TDABDetail>")
+            << QStringLiteral("çok fazla kayıt");
+        QTest::newRow("flood of empty items")
+            << envelope("<NS1:listDABRecordsResponse xmlns:NS1=\"urn:VelstorIntf-IVelstor\"><return>" +
+                        QByteArray("<item/>").repeated(250000) + "</return></NS1:listDABRecordsResponse>")
+            << QStringLiteral("çok fazla kayıt");
+        QTest::newRow("broken fault, many unclosed fault texts")
+            << envelope("<SOAP-ENV:Fault><faultcode>SOAP-ENV:Server</faultcode>" +
+                        QByteArray("<faultstring>a < b").repeated(40000) + "</SOAP-ENV:Fault>")
+            << QStringLiteral("XML");
         QTest::newRow("reference loop") << envelope("<NS1:CheckSessionResponse xmlns:NS1=\"urn:VelstorIntf-IVelstor\"><return href=\"#a\"/></NS1:CheckSessionResponse>"
                                                     "<x id=\"a\" href=\"#b\"/><y id=\"b\" href=\"#a\"/>")
                                         << QStringLiteral("döngüsel");
@@ -426,7 +453,10 @@ private slots:
     {
         QFETCH(QByteArray, xml);
         QFETCH(QString, messagePart);
-        const char *operation = xml.contains("listUsersGroup") ? "listUsersGroup" : "CheckSession";
+        const char *operation = "CheckSession";
+        for (const char *name : {"listUsersGroup", "listDABRecords"})
+            if (xml.contains(QByteArray(name) + "Response"))
+                operation = name;
         try {
             soap::decodeResponse(xml, op(operation));
             QFAIL("a broken answer must raise");
