@@ -74,6 +74,9 @@ QByteArray errorAnswer(const QString &message);
 // One call; returns the "result" array of the answer.
 QJsonArray invoke(const DSRestConnection &connection, Verb verb, const QString &command,
                   const QStringList &urlParams, const QByteArray &body = {});
+// One call whose last result is data sets, read straight from the answer text.
+QList<TMemTableData> invokeDataSets(const DSRestConnection &connection, Verb verb, const QString &command,
+                                    const QStringList &urlParams, const QByteArray &body = {});
 
 } // namespace rest
 

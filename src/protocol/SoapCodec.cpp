@@ -12,6 +12,7 @@
 #include <QRegularExpression>
 #include <QTime>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -610,7 +611,8 @@ private:
             return dt.isValid() && !IsNoDate(dt.date()) ? dt : QDateTime();
         }
         case QMetaType::QByteArray: {
-            auto r = QByteArray::fromBase64Encoding(text.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+            // Characters beyond Latin-1 turn into '?', which base64 refuses too.
+            const auto r = parseBase64(text.toLatin1());
             if (!r)
                 badAnswer(QStringLiteral("Sunucu cevabında geçersiz base64 verisi."));
             return *r;
@@ -844,6 +846,27 @@ QDate parseDate(QStringView text, bool *ok)
         return QDate();
     }
     return RealDateOrNull(d);
+}
+
+std::optional<QByteArray> parseBase64(QByteArrayView text)
+{
+    const auto isBlank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    QByteArray compact;
+    const char *p = text.data();
+    const char *end = p + text.size();
+    const char *blank = std::find_if(p, end, isBlank);
+    if (blank == end) { // the usual form: one unbroken run
+        compact = QByteArray::fromRawData(p, text.size());
+    } else {
+        compact.reserve(text.size());
+        for (; p < end; ++p)
+            if (!isBlank(*p))
+                compact.append(*p);
+    }
+    auto r = QByteArray::fromBase64Encoding(compact, QByteArray::AbortOnBase64DecodingErrors);
+    if (!r)
+        return std::nullopt;
+    return std::move(*r);
 }
 
 QByteArray encodeRequest(const OperationInfo &op, const QVariantList &args)

@@ -14,6 +14,8 @@
 #include <QByteArray>
 #include <QVariant>
 
+#include <optional>
+
 namespace soap {
 
 struct Limits
@@ -51,5 +53,8 @@ DecodedRequest decodeRequest(const QByteArray &xml, const QString &soapAction, c
 QString formatDouble(double v);
 QString formatDate(const QDate &d);
 QDate parseDate(QStringView text, bool *ok = nullptr); // "no date" → null QDate, ok=true
+// Standard base64; XML whitespace (blank, tab, line breaks) anywhere is
+// skipped, as servers that wrap long lines send it. nullopt for anything else.
+std::optional<QByteArray> parseBase64(QByteArrayView text);
 
 } // namespace soap
