@@ -18,7 +18,7 @@
 
 struct DSRestConnection
 {
-    QString Protocol = QStringLiteral("http"); // "http" or "https"
+    QString Protocol = QStringLiteral("https"); // "https", or "http" to a service on this computer only
     QString Host;
     int Port = 0; // 0: the protocol's default port
     QString UrlPath = QStringLiteral("Tarnvik.dll");

@@ -152,6 +152,19 @@ void TstRest::connectionFromServiceUrl()
     QVERIFY(!c.LoginPrompt);
     QVERIFY(!c.PreserveSessionID);
     QCOMPARE(restConnectionFor(QStringLiteral("http://127.0.0.1:8470")).Port, 8470);
+    QCOMPARE(DSRestConnection{}.Protocol, QStringLiteral("https"));
+
+    // Plain HTTP only to this computer. 0.0.0.0 is not loopback by name, yet a
+    // connection to it would stay on this machine even if the refusal were missing.
+    DSRestConnection remote = restConnectionFor(QStringLiteral("http://0.0.0.0:1"));
+    TServerMethodsClient client(&remote);
+    try {
+        client.SetUserPassword("TOK", "A", "B");
+        QFAIL("plain HTTP to another host was accepted");
+    } catch (const VelstorError &e) {
+        QCOMPARE(e.kind(), VelstorError::Kind::Transport);
+        QVERIFY2(e.message().contains(QStringLiteral("şifrelenmemiş")), qPrintable(e.message()));
+    }
 }
 
 enum class Op { Invoice, Commission, DeliveryStatus, SafeBalance, UserInfo, AuthorisedSafe, UserPassword };
