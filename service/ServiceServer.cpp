@@ -311,6 +311,13 @@ ServiceServer::Reply ServiceServer::dispatch(const Incoming &request)
         reply.operation = QStringLiteral("WSDL");
         return reply;
     }
+    if (path == QLatin1String(kSoapEncodingSchemaPath) && isGet) {
+        Reply reply;
+        reply.contentType = "text/xml; charset=utf-8";
+        reply.body = soapEncodingSchema();
+        reply.operation = QStringLiteral("WSDL");
+        return reply;
+    }
     if (encodedPath.startsWith(kRestPrefix) && (isGet || isPost))
         return handleRest(request, encodedPath.mid(kRestPrefix.size()));
     if (isGet)
