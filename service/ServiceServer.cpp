@@ -61,7 +61,7 @@ void logRequest(const ServiceServer::Reply &reply, const QElapsedTimer &timer)
                              .arg(reply.operation.isEmpty() ? QStringLiteral("-") : reply.operation,
                                   reply.user.isEmpty() ? QStringLiteral("-") : reply.user)
                              .arg(reply.status)
-                             .arg(timer.elapsed());
+                             .arg(timer.nsecsElapsed() / 1e6, 0, 'f', 2); // sub-millisecond pages show
     std::fputs(line.toLocal8Bit().constData(), stderr);
     std::fflush(stderr);
 }

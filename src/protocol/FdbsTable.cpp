@@ -11,6 +11,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <ctime>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -198,21 +199,21 @@ bool parseDateTimeText(QByteArrayView text, DateTimeText *out)
 }
 
 // Local wall-clock values: the zone's offset is looked up once per calendar
-// day, not for every cell (a local QDateTime asks the C library each time).
-// A day on which the offset changes takes the slow, exact way.
+// day, not for every cell (a local QDateTime asks mktime, which checks the
+// zone file on each call), and through localtime_r, which does not. A day
+// near a change of offset takes the slow, exact way.
 class LocalDays
 {
 public:
+    LocalDays() { tzset(); } // once per read: a zone changed meanwhile is seen
+
     QDateTime at(const QDate &date, const QTime &time)
     {
         const qint64 day = date.toJulianDay();
         if (day != m_lastDay) {
             auto it = m_offsets.constFind(day);
-            if (it == m_offsets.constEnd()) {
-                const int first = QDateTime(date, QTime(0, 0)).offsetFromUtc();
-                const int last = QDateTime(date, QTime(23, 59, 59, 999)).offsetFromUtc();
-                it = m_offsets.insert(day, first == last ? first : kChanges);
-            }
+            if (it == m_offsets.constEnd())
+                it = m_offsets.insert(day, steadyOffset(day));
             m_lastDay = day;
             m_lastOffset = *it;
         }
@@ -223,10 +224,36 @@ public:
 
 private:
     static constexpr int kChanges = std::numeric_limits<int>::min();
+
+    // The offset that holds from well before the day's first local instant
+    // to well after its last one (zones are at most 14 h from UTC).
+    static int steadyOffset(qint64 julianDay)
+    {
+        const qint64 midnightUtc = (julianDay - 2440588) * 86400; // 2440588: 1970-01-01
+        const auto offsetAt = [](qint64 secs, long *offset) {
+            const time_t t = time_t(secs);
+            tm local{};
+            if (!localtime_r(&t, &local))
+                return false;
+            *offset = local.tm_gmtoff;
+            return true;
+        };
+        long before = 0, after = 0;
+        if (!offsetAt(midnightUtc - 15 * 3600, &before) || !offsetAt(midnightUtc + (24 + 15) * 3600, &after)
+            || before != after)
+            return kChanges;
+        return int(before);
+    }
+
     QHash<qint64, int> m_offsets;
     qint64 m_lastDay = std::numeric_limits<qint64>::min();
     int m_lastOffset = 0;
 };
+
+bool sameBytes(QByteArrayView a, QByteArrayView b)
+{
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), size_t(a.size())) == 0;
+}
 
 // Reads the JSON text of data sets straight into TMemTableData: no JSON
 // document in between, cells converted as they are met.
@@ -249,13 +276,27 @@ public:
     {
         if (peek() != '{')
             return std::nullopt;
-        const char *last = nullptr;
+        // One pass: each result is read as data sets as it comes (the last
+        // one is usually the only one); one that is not keeps its error, which
+        // counts only if it turns out to be the last.
+        std::optional<QList<TMemTableData>> sets;
+        std::optional<VelstorError> lastError;
         bool other = false;
         forEachMember([&](QByteArrayView name) {
             if (name == "result" && peek() == '[') {
                 forEachItem([&] {
-                    last = m_p;
-                    skipValue();
+                    const char *start = m_p;
+                    const int nesting = m_nesting;
+                    try {
+                        sets = dataSetsValue();
+                        lastError.reset();
+                    } catch (const VelstorError &e) {
+                        sets.reset();
+                        lastError = e;
+                        m_p = start;
+                        m_nesting = nesting;
+                        skipValue();
+                    }
                 });
             } else {
                 other = other || name == "error" || name == "SessionExpired";
@@ -263,10 +304,11 @@ public:
             }
         });
         expectEnd();
-        if (other || !last)
+        if (other)
             return std::nullopt;
-        m_p = last;
-        return dataSetsValue();
+        if (lastError)
+            throw *lastError;
+        return sets;
     }
 
     // One value at m_p: a data set, a list of them, or either as a JSON text.
@@ -723,6 +765,8 @@ private:
         for (const TFieldDef &c : std::as_const(data.columns))
             m_names.push_back(c.name.toUtf8());
         m_byName.clear();
+        m_order.clear();
+        m_lastText.assign(m_names.size(), LastText{});
         for (size_t i = 0; i < m_names.size(); ++i)
             m_byName.try_emplace(std::string_view(m_names[i].constData(), size_t(m_names[i].size())), int(i));
     }
@@ -733,12 +777,41 @@ private:
         return d == std::floor(d) && std::fabs(d) <= std::numeric_limits<int>::max() ? int(d) : 0;
     }
 
-    int columnOf(QByteArrayView name, int guess)
+    // Rows of one set name their cells in the same order (writers sort the
+    // names or keep the columns' order), so the column the previous row had
+    // at this place is tried before the lookup.
+    int columnOf(QByteArrayView name, size_t place)
     {
-        if (guess >= 0 && size_t(guess) < m_names.size() && m_names[size_t(guess)] == name)
-            return guess;
+        if (place < m_order.size()) {
+            const int guess = m_order[place];
+            if (guess >= 0 && sameBytes(m_names[size_t(guess)], name))
+                return guess;
+        }
         const auto it = m_byName.find(std::string_view(name.data(), size_t(name.size())));
-        return it == m_byName.end() ? -1 : it->second;
+        const int c = it == m_byName.end() ? -1 : it->second;
+        if (place < m_order.size())
+            m_order[place] = c;
+        else
+            m_order.push_back(c);
+        return c;
+    }
+
+    // Text cells: a value equal to the column's previous one shares its
+    // string instead of allocating again (codes, names and states repeat).
+    QString text(int column)
+    {
+        const char *start = nullptr, *stop = nullptr;
+        if (!rawString(&start, &stop)) {
+            m_p = stop;
+            return QString::fromUtf8(unescape(start));
+        }
+        const QByteArrayView bytes(start, stop - start);
+        LastText &last = m_lastText[size_t(column)];
+        if (!last.bytes.isNull() && sameBytes(last.bytes, bytes))
+            return last.value;
+        last.bytes = bytes;
+        last.value = QString::fromUtf8(bytes);
+        return last.value;
     }
 
     void rows(TMemTableData &data)
@@ -781,21 +854,20 @@ private:
     void cells(const TMemTableData &data, QList<QVariant> &row, std::vector<bool> &current, bool isCurrent,
                bool currentSeen)
     {
-        int next = 0;
+        size_t place = 0;
         forEachMember([&](QByteArrayView name) {
-            const int c = columnOf(name, next);
+            const int c = columnOf(name, place++);
             if (c < 0) {
                 skipValue();
                 return;
             }
-            next = c + 1;
             if (!isCurrent && currentSeen && current[size_t(c)]) {
                 skipValue();
                 return;
             }
             if (isCurrent)
                 current[size_t(c)] = true;
-            row[c] = cell(data.columns.at(c));
+            row[c] = cell(data.columns.at(c), c);
         });
     }
 
@@ -804,7 +876,7 @@ private:
         bad(QStringLiteral("\"%1\" sütununda %2 beklenirdi").arg(col.name, what));
     }
 
-    QVariant cell(const TFieldDef &col)
+    QVariant cell(const TFieldDef &col, int column)
     {
         const char c = peek();
         if (c == 'n') {
@@ -829,7 +901,7 @@ private:
         case FdbsFieldType::WideString:
         case FdbsFieldType::AnsiString:
             if (c == '"')
-                return stringValue();
+                return text(column);
             if (literal("true"))
                 return QStringLiteral("True");
             if (literal("false"))
@@ -960,8 +1032,15 @@ private:
     int m_nesting = 0;
     qint64 m_cells = 0;
     QByteArray m_key;
+    struct LastText
+    {
+        QByteArrayView bytes; // into the text being read
+        QString value;
+    };
     std::vector<QByteArray> m_names;                      // column names as UTF-8
     std::unordered_map<std::string_view, int> m_byName;   // views into m_names
+    std::vector<int> m_order;                             // columns by place in the previous row
+    std::vector<LastText> m_lastText;                     // per column
     LocalDays m_localDays;
 };
 

@@ -76,6 +76,8 @@ private slots:
     void fdbsDateTimeForms_data();
     void fdbsDateTimeForms();
     void fdbsLocalTimeZones();
+    void dataSetAnswerForms_data();
+    void dataSetAnswerForms();
     void integerResultRange_data();
     void integerResultRange();
     void fdbsMalformed_data();
@@ -566,6 +568,33 @@ void TstRest::fdbsLocalTimeZones()
         QCOMPARE(got, want);
         QCOMPARE(got.toString("yyyyMMddHHmmss"), want.toString("yyyyMMddHHmmss"));
     }
+}
+
+// The answer read straight from its text: the last result counts; an answer
+// of another form is left to the general reading (-1).
+void TstRest::dataSetAnswerForms_data()
+{
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<int>("rows"); // of the data set read; -1: not read this way
+    QTest::newRow("the data set alone") << R"({"result":[[)" + kDefinitions + "]]}" << 2;
+    QTest::newRow("other values first") << R"({"result":["x",{"a":[1]},)" + kDefinitions + "]}" << 2;
+    QTest::newRow("as a JSON text") << R"({"result":[)" + QJsonDocument(QJsonArray{QString::fromUtf8(kDefinitions)}).toJson().mid(1).chopped(2) + "]}"
+                                    << 2;
+    QTest::newRow("error member") << QByteArray(R"({"error":"Yetki yok","result":[1]})") << -1;
+    QTest::newRow("empty result") << QByteArray(R"({"result":[]})") << -1;
+    QTest::newRow("not an object") << QByteArray("[1]") << -1;
+}
+
+void TstRest::dataSetAnswerForms()
+{
+    QFETCH(QByteArray, answer);
+    QFETCH(int, rows);
+    const auto sets = readFdbsResultAnswer(answer);
+    QCOMPARE(sets.has_value(), rows >= 0);
+    if (sets)
+        QCOMPARE(sets->first().rows.size(), rows);
+    // A last result that is no data set is an error, whatever came before it.
+    QVERIFY_THROWS_EXCEPTION(VelstorError, readFdbsResultAnswer(R"({"result":[)" + kDefinitions + ",5]}"));
 }
 
 void TstRest::integerResultRange_data()
