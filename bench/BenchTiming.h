@@ -9,10 +9,21 @@
 #include <cstdio>
 #include <ctime>
 #include <functional>
+#include <malloc.h>
 #include <string>
 #include <vector>
 
 namespace bench {
+
+// Call first thing in main: one arena, no mmap for large blocks and no
+// trimming, so that the figures do not swing with glibc's heap growth and
+// give-back heuristics (page faults between rounds).
+inline void pinAllocator()
+{
+    mallopt(M_ARENA_MAX, 1);
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 512 * 1024 * 1024);
+}
 
 inline double threadCpuMs()
 {

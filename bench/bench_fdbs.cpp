@@ -3,10 +3,6 @@
 // against QJsonDocument's parse alone.
 //
 // Usage: bench_fdbs [rounds] [profile]   ("profile": only the data-set read, for perf)
-//
-// The allocator is pinned as in bench_soap (one arena, no mmap for large
-// blocks, no trimming), so that page faults from glibc giving memory back and
-// taking it again between rounds do not swamp the figures of either side.
 
 #include "BenchTiming.h"
 #include "FdbsTable.h"
@@ -19,7 +15,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <malloc.h>
 #include <rapidjson/document.h>
 
 namespace {
@@ -81,9 +76,7 @@ double walk(const rapidjson::Value &v)
 
 int main(int argc, char **argv)
 {
-    mallopt(M_ARENA_MAX, 1);
-    mallopt(M_MMAP_THRESHOLD, 256 * 1024 * 1024);
-    mallopt(M_TRIM_THRESHOLD, 512 * 1024 * 1024);
+    bench::pinAllocator();
     QCoreApplication app(argc, argv);
     const int rounds = argc > 1 ? std::max(5, std::atoi(argv[1])) : 30;
 

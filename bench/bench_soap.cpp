@@ -3,10 +3,6 @@
 // decoding thread's CPU time in interleaved rounds (see BenchTiming.h).
 //
 // Usage: bench_soap [rounds]
-//
-// The allocator is pinned with mallopt before anything is allocated: one
-// arena, no mmap for large blocks and no trimming, so that the figures do not
-// swing with glibc's heap growth and give-back heuristics.
 
 #include "BenchTiming.h"
 #include "SoapCodec.h"
@@ -18,7 +14,6 @@
 #include <QXmlStreamReader>
 #include <algorithm>
 #include <cstdio>
-#include <malloc.h>
 #include <vector>
 
 namespace {
@@ -84,9 +79,7 @@ TDatasetInvoiceVatoffList makePage()
 
 int main(int argc, char **argv)
 {
-    mallopt(M_ARENA_MAX, 1);
-    mallopt(M_MMAP_THRESHOLD, 256 * 1024 * 1024);
-    mallopt(M_TRIM_THRESHOLD, 512 * 1024 * 1024);
+    bench::pinAllocator();
     QCoreApplication app(argc, argv);
     wire::ensureRegistered();
     const int rounds = argc > 1 ? std::max(5, atoi(argv[1])) : 300;

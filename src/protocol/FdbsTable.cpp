@@ -351,17 +351,9 @@ public:
     TMemTableData dataSet()
     {
         TMemTableData data;
-        bool found = false;
-        forEachMember([&](QByteArrayView name) {
-            if (name == "FDBS" && peek() == '{') {
-                found = true;
-                fdbs(data);
-            } else {
-                skipValue();
-            }
+        objectMember("FDBS", QStringLiteral("veri seti"), [&] {
+            objectMember("Manager", QStringLiteral("FDBS"), [&] { manager(data); });
         });
-        if (!found)
-            bad(QStringLiteral("veri seti içinde \"FDBS\" bulunamadı"));
         return data;
     }
 
@@ -408,39 +400,37 @@ private:
         syntax();
     }
 
-    // Calls f(name) for each member with m_p at its value; f must consume it.
-    template <typename F> void forEachMember(F &&f)
+    // The items of an object or array, `each` called at each one's start.
+    template <typename F> void container(char open, char close, F &&each)
     {
-        if (!consume('{'))
+        if (!consume(open))
             syntax();
-        if (consume('}'))
+        if (consume(close))
             return;
         if (++m_nesting > kMaxNesting)
             bad(QStringLiteral("çok derin iç içe değerler"));
         do {
             skipBlanks();
+            each();
+        } while (nextItem(close));
+        --m_nesting;
+    }
+
+    // Calls f(name) for each member with m_p at its value; f must consume it.
+    template <typename F> void forEachMember(F &&f)
+    {
+        container('{', '}', [&] {
             const QByteArrayView name = keyBytes();
             if (!consume(':'))
                 syntax();
             skipBlanks();
             f(name);
-        } while (nextItem('}'));
-        --m_nesting;
+        });
     }
 
     template <typename F> void forEachItem(F &&f)
     {
-        if (!consume('['))
-            syntax();
-        if (consume(']'))
-            return;
-        if (++m_nesting > kMaxNesting)
-            bad(QStringLiteral("çok derin iç içe değerler"));
-        do {
-            skipBlanks();
-            f();
-        } while (nextItem(']'));
-        --m_nesting;
+        container('[', ']', f);
     }
 
     // The raw bytes of a string at m_p (after the quote), with its end; false
@@ -644,19 +634,20 @@ private:
         }
     }
 
-    void fdbs(TMemTableData &data)
+    // At '{': reads the member `name`, an object, with `read`; skips the rest.
+    template <typename F> void objectMember(const char *name, const QString &where, F &&read)
     {
         bool found = false;
-        forEachMember([&](QByteArrayView name) {
-            if (name == "Manager" && peek() == '{') {
+        forEachMember([&](QByteArrayView member) {
+            if (member == name && peek() == '{') {
                 found = true;
-                manager(data);
+                read();
             } else {
                 skipValue();
             }
         });
         if (!found)
-            bad(QStringLiteral("FDBS içinde \"Manager\" bulunamadı"));
+            bad(QStringLiteral("%1 içinde \"%2\" bulunamadı").arg(where, QLatin1StringView(name)));
     }
 
     void manager(TMemTableData &data)
