@@ -1,12 +1,18 @@
 // Throughput and latency of 50-row list pages served by velstor-service over
 // loopback, with 1 and 8 concurrent clients. Each request goes through the
-// client's own proxy (a fresh client per call, as the windows do).
+// client's own proxy (a fresh client per call, as the windows do). For each
+// client count it also prints the service's own time per page (from its
+// request log), and the single-client round trip as a ratio to the codec's
+// own encode+decode of the same page (CPU time, see BenchTiming.h).
 //
 // Usage: bench_service [SERVICE_BINARY] [requests per client] [seconds per run]
 
+#include "BenchTiming.h"
 #include "IVelstor.h"
 #include "ProtocolConfig.h"
 #include "ServiceProcess.h"
+#include "SoapCodec.h"
+#include "VelstorOperations.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -136,25 +142,42 @@ int main(int argc, char *argv[])
     }
     std::printf("listCustomer, %d-row pages over %d companies, at most %d requests per client or %d s\n",
                 kPageSize, kCustomers, perClient, seconds);
-    std::printf("%8s %9s %9s %12s %10s %10s %9s\n", "clients", "requests", "failures", "pages/s", "p50 ms",
-                "p99 ms", "rows/req");
+    std::printf("%8s %9s %9s %12s %10s %10s %9s %14s %14s\n", "clients", "requests", "failures", "pages/s", "p50 ms",
+                "p99 ms", "rows/req", "service p50", "service p99");
+    double singleClientP50 = 0;
     for (int clients : {1, 8}) {
+        const qsizetype logStart = service.log().size();
         const RunResult r = run(login.Token, clients, perClient, seconds);
-        std::printf("%8d %9lld %9lld %12.1f %10.2f %10.2f %9.1f\n", r.clients, r.requests, r.failures,
-                    r.requests / r.seconds, r.p50Ms, r.p99Ms, r.requests ? double(r.rows) / r.requests : 0.0);
+        // The service's own time per page during this run, from its request log.
+        std::vector<double> serverMs;
+        for (const QByteArray &line : service.log().mid(logStart).split('\n')) {
+            const QList<QByteArray> words = line.split(' ');
+            if (words.size() >= 5 && words.at(0) == "listCustomer" && words.at(2) == "status=200")
+                serverMs.push_back(words.at(3).toDouble());
+        }
+        std::sort(serverMs.begin(), serverMs.end());
+        const auto at = [&](double q) {
+            return serverMs.empty() ? 0.0 : serverMs[std::min(serverMs.size() - 1, size_t(q * serverMs.size()))];
+        };
+        std::printf("%8d %9lld %9lld %12.1f %10.2f %10.2f %9.1f %11.2f ms %11.2f ms\n", r.clients, r.requests,
+                    r.failures, r.requests / r.seconds, r.p50Ms, r.p99Ms,
+                    r.requests ? double(r.rows) / r.requests : 0.0, at(0.5), at(0.99));
         std::fflush(stdout);
+        if (clients == 1)
+            singleClientP50 = r.p50Ms;
     }
-    // The service's own time per page, from its request log: what is left of
-    // the latency above is the client's share (connection, encode, decode).
-    QList<int> serverMs;
-    for (const QByteArray &line : service.log().split('\n')) {
-        const QList<QByteArray> words = line.split(' ');
-        if (words.size() >= 5 && words.at(0) == "listCustomer" && words.at(2) == "status=200")
-            serverMs.append(words.at(3).toInt());
-    }
-    std::sort(serverMs.begin(), serverMs.end());
-    if (!serverMs.isEmpty())
-        std::printf("service time per page (its log, all runs): p50 %d ms, p99 %d ms\n", serverMs.at(serverMs.size() / 2),
-                    serverMs.at(qMin(serverMs.size() - 1, serverMs.size() * 99 / 100)));
+
+    // The codec's own share: encode and decode of one such page, no network, no service.
+    const OperationInfo *op = findOperation(u"listCustomer");
+    const QVariant pageValue = QVariant::fromValue(GetVelstorService()->listCustomer(login.Token, page(0, 1)));
+    std::vector<bench::Variant> codec{{"codec encode+decode of the page", [&] {
+                                           const QByteArray xml = soap::encodeResponse(*op, pageValue);
+                                           (void)soap::decodeResponse(xml, *op);
+                                       }}};
+    bench::runRounds(codec, 200, 20);
+    std::printf("codec encode+decode of a %d-row page: min %.3f ms, median %.3f ms\n", kPageSize, codec[0].min(),
+                codec[0].median());
+    std::printf("ratio round trip (1 client, p50) / codec encode+decode (median): %.2f\n",
+                singleClientP50 / codec[0].median());
     return 0;
 }

@@ -1,21 +1,19 @@
 // Decode speed of a 50-record list page against a plain QXmlStreamReader
-// tokeniser over the same bytes, and the encode time of that page.
+// tokeniser over the same bytes, and the encode time of that page, by the
+// decoding thread's CPU time in interleaved rounds (see BenchTiming.h).
 //
-// The allocator is pinned with mallopt before anything is allocated: one
-// arena, no mmap for large blocks and no trimming, so that the figures do not
-// swing with glibc's heap growth and give-back heuristics.
+// Usage: bench_soap [rounds]
 
+#include "BenchTiming.h"
 #include "SoapCodec.h"
 #include "VelstorDocumentRecords.h"
 #include "VelstorOperations.h"
 #include "WireTypes.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QXmlStreamReader>
 #include <algorithm>
 #include <cstdio>
-#include <malloc.h>
 #include <vector>
 
 namespace {
@@ -77,64 +75,41 @@ TDatasetInvoiceVatoffList makePage()
     return page;
 }
 
-template <typename F> double medianMs(F &&f, int runs)
-{
-    std::vector<double> t;
-    t.reserve(runs);
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        f();
-        t.push_back(timer.nsecsElapsed() / 1e6);
-    }
-    std::sort(t.begin(), t.end());
-    return t[t.size() / 2];
-}
-
 } // namespace
 
 int main(int argc, char **argv)
 {
-    mallopt(M_ARENA_MAX, 1);
-    mallopt(M_MMAP_THRESHOLD, 256 * 1024 * 1024);
-    mallopt(M_TRIM_THRESHOLD, 512 * 1024 * 1024);
+    bench::pinAllocator();
     QCoreApplication app(argc, argv);
     wire::ensureRegistered();
-    const int runs = argc > 1 ? std::max(5, atoi(argv[1])) : 300;
+    const int rounds = argc > 1 ? std::max(5, atoi(argv[1])) : 300;
 
     const OperationInfo *op = findOperation(u"listInvoiceVatoff");
     const QVariant page = QVariant::fromValue(makePage());
     const QByteArray xml = soap::encodeResponse(*op, page);
-
-    // Warm up caches and the heap.
-    for (int i = 0; i < 20; ++i)
-        (void)soap::decodeResponse(xml, *op);
-
-    volatile qsizetype sink = 0;
-    const double tokenise = medianMs([&] {
-        QXmlStreamReader r(xml);
-        qsizetype tokens = 0;
-        while (!r.atEnd()) {
-            r.readNext();
-            ++tokens;
-        }
-        sink = tokens;
-    }, runs);
-    const double decode = medianMs([&] {
-        const QVariant v = soap::decodeResponse(xml, *op);
-        sink = v.value<TDatasetInvoiceVatoffList>().size();
-    }, runs);
-    const double encode = medianMs([&] { sink = soap::encodeResponse(*op, page).size(); }, runs);
-
     const auto decoded = soap::decodeResponse(xml, *op).value<TDatasetInvoiceVatoffList>();
     if (decoded != page.value<TDatasetInvoiceVatoffList>()) {
         std::fprintf(stderr, "decoded page differs from the original\n");
         return 1;
     }
-    std::printf("page: 50 records, %lld bytes, median of %d runs\n", static_cast<long long>(xml.size()), runs);
-    std::printf("tokenise (QXmlStreamReader): %.3f ms\n", tokenise);
-    std::printf("decode (SOAP codec):         %.3f ms\n", decode);
-    std::printf("ratio decode/tokenise:       %.2f\n", decode / tokenise);
-    std::printf("encode (SOAP codec):         %.3f ms\n", encode);
+
+    volatile qsizetype sink = 0;
+    std::vector<bench::Variant> variants{
+        {"tokenise (QXmlStreamReader)",
+         [&] {
+             QXmlStreamReader r(xml);
+             qsizetype tokens = 0;
+             while (!r.atEnd()) {
+                 r.readNext();
+                 ++tokens;
+             }
+             sink = tokens;
+         }},
+        {"decode (SOAP codec)", [&] { sink = soap::decodeResponse(xml, *op).value<TDatasetInvoiceVatoffList>().size(); }},
+        {"encode (SOAP codec)", [&] { sink = soap::encodeResponse(*op, page).size(); }},
+    };
+    std::printf("page: 50 records, %lld bytes, %d interleaved rounds\n", static_cast<long long>(xml.size()), rounds);
+    bench::runRounds(variants, rounds, 20);
+    bench::report(variants, 0);
     return 0;
 }

@@ -27,5 +27,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             readFdbs(writeFdbs(set));
     } catch (const VelstorError &) {
     }
+    // The text reader the REST client uses, on the same bytes.
+    try {
+        (void)readFdbsDataSets(QByteArrayView(input));
+    } catch (const VelstorError &) {
+    }
+    try {
+        (void)readFdbsResultAnswer(QByteArrayView(input));
+    } catch (const VelstorError &) {
+    }
     return 0;
 }

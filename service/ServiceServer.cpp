@@ -61,7 +61,7 @@ void logRequest(const ServiceServer::Reply &reply, const QElapsedTimer &timer)
                              .arg(reply.operation.isEmpty() ? QStringLiteral("-") : reply.operation,
                                   reply.user.isEmpty() ? QStringLiteral("-") : reply.user)
                              .arg(reply.status)
-                             .arg(timer.elapsed());
+                             .arg(timer.nsecsElapsed() / 1e6, 0, 'f', 2); // sub-millisecond pages show
     std::fputs(line.toLocal8Bit().constData(), stderr);
     std::fflush(stderr);
 }
@@ -308,6 +308,13 @@ ServiceServer::Reply ServiceServer::dispatch(const Incoming &request)
         Reply reply;
         reply.contentType = "text/xml; charset=utf-8";
         reply.body = m_wsdl;
+        reply.operation = QStringLiteral("WSDL");
+        return reply;
+    }
+    if (path == QLatin1String(kSoapEncodingSchemaPath) && isGet) {
+        Reply reply;
+        reply.contentType = "text/xml; charset=utf-8";
+        reply.body = soapEncodingSchema();
         reply.operation = QStringLiteral("WSDL");
         return reply;
     }

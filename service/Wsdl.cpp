@@ -141,6 +141,9 @@ QByteArray buildWsdl(const QString &soapAddress)
     w.writeAttribute(QStringLiteral("targetNamespace"), QString::fromLatin1(kVelstorTypesNs));
     w.writeEmptyElement(kXsdNs, QStringLiteral("import"));
     w.writeAttribute(QStringLiteral("namespace"), kEncNs);
+    // Served beside the description, so that clients which resolve imports
+    // need nothing from outside (relative to the description's own address).
+    w.writeAttribute(QStringLiteral("schemaLocation"), QString::fromLatin1(kSoapEncodingSchemaFile));
     for (const auto &[type, name] : wire::allEnums())
         writeEnum(w, type, name);
     for (const wire::RecordInfo &record : wire::allRecords())
@@ -201,4 +204,42 @@ QByteArray buildWsdl(const QString &soapAddress)
     w.writeEndElement(); // definitions
     w.writeEndDocument();
     return out;
+}
+
+const char *const kSoapEncodingSchemaPath = "/velstor.dll/wsdl/soap-encoding.xsd";
+const char *const kSoapEncodingSchemaFile = "soap-encoding.xsd";
+
+QByteArray soapEncodingSchema()
+{
+    // The part of the SOAP 1.1 encoding schema that our description uses:
+    // arrays, their attributes and the reference attributes. Nothing in it
+    // refers to its own names, so that no client goes looking for them
+    // under the namespace's address.
+    return QByteArrayLiteral(
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+        "<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\"\n"
+        "    targetNamespace=\"http://schemas.xmlsoap.org/soap/encoding/\" attributeFormDefault=\"qualified\">\n"
+        "  <xs:attribute name=\"root\" type=\"xs:boolean\"/>\n"
+        "  <xs:attribute name=\"arrayType\" type=\"xs:string\"/>\n"
+        "  <xs:attribute name=\"offset\" type=\"xs:string\"/>\n"
+        "  <xs:attribute name=\"position\" type=\"xs:string\"/>\n"
+        "  <xs:complexType name=\"Array\">\n"
+        "    <xs:sequence>\n"
+        "      <xs:any namespace=\"##any\" minOccurs=\"0\" maxOccurs=\"unbounded\" processContents=\"lax\"/>\n"
+        "    </xs:sequence>\n"
+        "    <xs:attribute name=\"arrayType\" type=\"xs:string\"/>\n"
+        "    <xs:attribute name=\"offset\" type=\"xs:string\"/>\n"
+        "    <xs:attribute name=\"id\" type=\"xs:ID\" form=\"unqualified\"/>\n"
+        "    <xs:attribute name=\"href\" type=\"xs:anyURI\" form=\"unqualified\"/>\n"
+        "    <xs:anyAttribute namespace=\"##other\" processContents=\"lax\"/>\n"
+        "  </xs:complexType>\n"
+        "  <xs:complexType name=\"Struct\">\n"
+        "    <xs:sequence>\n"
+        "      <xs:any namespace=\"##any\" minOccurs=\"0\" maxOccurs=\"unbounded\" processContents=\"lax\"/>\n"
+        "    </xs:sequence>\n"
+        "    <xs:attribute name=\"id\" type=\"xs:ID\" form=\"unqualified\"/>\n"
+        "    <xs:attribute name=\"href\" type=\"xs:anyURI\" form=\"unqualified\"/>\n"
+        "    <xs:anyAttribute namespace=\"##other\" processContents=\"lax\"/>\n"
+        "  </xs:complexType>\n"
+        "</xs:schema>\n");
 }

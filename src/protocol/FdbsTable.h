@@ -4,12 +4,15 @@
 // and the in-memory table the grids show them through.
 
 #include <QAbstractTableModel>
+#include <QByteArrayView>
 #include <QHash>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QList>
 #include <QString>
 #include <QVariant>
+
+#include <optional>
 
 enum class FdbsFieldType { Int32, Int64, Double, FmtBCD, Boolean, WideString, AnsiString, Date, DateTime, Blob };
 
@@ -41,6 +44,13 @@ QString fdbsTypeName(FdbsFieldType type);
 // text. Throws VelstorError(BadAnswer) for anything malformed.
 QList<TMemTableData> readFdbsDataSets(const QJsonValue &json);
 TMemTableData readFdbs(const QJsonObject &dataSet);
+// The same from the JSON text itself, read straight into the data sets (the
+// fast way for answers as they arrive). Values under a row's "Current" win
+// over those under "Original"; a column type we do not know is read as text.
+QList<TMemTableData> readFdbsDataSets(QByteArrayView jsonText);
+// A REST answer {"result":[…]} read the same way: the data sets of its last
+// result, or nullopt when the answer has another form (an error, no result).
+std::optional<QList<TMemTableData>> readFdbsResultAnswer(QByteArrayView answer);
 
 // Writes the storage form that readFdbs() accepts. Values are converted to the
 // column's type; 64-bit integers beyond the exact range of a JSON number travel

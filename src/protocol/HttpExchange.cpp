@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QHostAddress>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -81,8 +82,23 @@ int activeCalls()
     return g_activeCalls;
 }
 
+bool isLoopbackHost(const QString &host)
+{
+    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
+        return true;
+    const QHostAddress address(host);
+    return !address.isNull() && address.isLoopback();
+}
+
 Answer exchange(Verb verb, QNetworkRequest request, const QByteArray &body)
 {
+    // Passwords and tokens travel in every call: in the clear only to a
+    // service on this computer.
+    const QUrl url = request.url();
+    if (url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) != 0 && !isLoopbackHost(url.host()))
+        transportError(QStringLiteral("Güvensiz bağlantı reddedildi: %1 adresine şifrelenmemiş (http) bağlanılamaz; "
+                                      "yalnızca bu bilgisayardaki servise http ile bağlanılabilir. Adresi https:// ile girin.")
+                           .arg(url.host()));
     const ProtocolConfig &config = protocolConfig();
     BusyScope busy;
     QNetworkAccessManager manager; // fresh per call: no session id or cookies carried over

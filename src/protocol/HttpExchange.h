@@ -25,7 +25,9 @@ struct Answer
 
 enum class Verb { Get, Post };
 
+// Refuses (VelstorError::Transport) anything but https, except to a loopback host.
 Answer exchange(Verb verb, QNetworkRequest request, const QByteArray &body = {});
+bool isLoopbackHost(const QString &host); // "localhost", 127.0.0.0/8, ::1
 
 // Exchanges the GUI thread is waiting in right now. Their local loops let
 // posted events through, so a handler that would close windows checks this.

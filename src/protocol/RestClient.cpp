@@ -209,12 +209,27 @@ QVariant readScalar(const QJsonValue &json, QMetaType type, const QString &where
     case QMetaType::Short:
     case QMetaType::UInt:
     case QMetaType::ULongLong: {
-        bool ok = json.isDouble() && json.toDouble() == std::floor(json.toDouble());
-        qint64 n = ok ? qint64(json.toDouble()) : 0;
+        // JSON numbers are doubles: only those that hold an exact integer count.
+        const double d = json.toDouble();
+        bool ok = json.isDouble() && d == std::floor(d) && std::fabs(d) <= 9007199254740992.0;
+        qint64 n = ok ? qint64(d) : 0;
         if (json.isString())
             n = json.toString().trimmed().toLongLong(&ok);
+        if (!ok && json.isDouble() && std::isfinite(d) && d == std::floor(d))
+            badAnswer(QStringLiteral("\"%1\" alanındaki sayı sınırların dışında").arg(where));
         if (!ok)
             return mismatch();
+        const auto fits = [n](qint64 lo, qint64 hi) { return n >= lo && n <= hi; };
+        bool inRange = true;
+        switch (type.id()) {
+        case QMetaType::Int: inRange = fits(INT_MIN, INT_MAX); break;
+        case QMetaType::Short: inRange = fits(SHRT_MIN, SHRT_MAX); break;
+        case QMetaType::UInt: inRange = fits(0, UINT_MAX); break;
+        case QMetaType::ULongLong: inRange = n >= 0; break;
+        default: break;
+        }
+        if (!inRange)
+            badAnswer(QStringLiteral("\"%1\" alanındaki sayı sınırların dışında").arg(where));
         QVariant v(n);
         if (!v.convert(type))
             return mismatch();
@@ -490,7 +505,9 @@ QByteArray errorAnswer(const QString &message)
     return QJsonDocument(QJsonObject{{QStringLiteral("error"), message}}).toJson(QJsonDocument::Compact);
 }
 
-QJsonArray invoke(const DSRestConnection &connection, Verb verb, const QString &command, const QStringList &urlParams,
+namespace {
+
+http::Answer send(const DSRestConnection &connection, Verb verb, const QString &command, const QStringList &urlParams,
                   const QByteArray &body)
 {
     const QUrl url(commandUrl(connection, command, urlParams), QUrl::StrictMode);
@@ -502,9 +519,27 @@ QJsonArray invoke(const DSRestConnection &connection, Verb verb, const QString &
     request.setRawHeader("Content-Type", "text/plain;charset=UTF-8");
     request.setRawHeader("If-Modified-Since", "Mon, 1 Oct 1990 05:00:00 GMT");
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    const http::Answer answer =
-        http::exchange(verb == Verb::Post ? http::Verb::Post : http::Verb::Get, request, body);
+    return http::exchange(verb == Verb::Post ? http::Verb::Post : http::Verb::Get, request, body);
+}
+
+} // namespace
+
+QJsonArray invoke(const DSRestConnection &connection, Verb verb, const QString &command, const QStringList &urlParams,
+                  const QByteArray &body)
+{
+    const http::Answer answer = send(connection, verb, command, urlParams, body);
     return interpretAnswer(answer.status, answer.body, answer.reason);
+}
+
+QList<TMemTableData> invokeDataSets(const DSRestConnection &connection, Verb verb, const QString &command,
+                                    const QStringList &urlParams, const QByteArray &body)
+{
+    const http::Answer answer = send(connection, verb, command, urlParams, body);
+    // The usual answer is read straight from its text; errors the general way.
+    if (answer.status >= 200 && answer.status <= 299)
+        if (auto sets = readFdbsResultAnswer(answer.body))
+            return std::move(*sets);
+    return readFdbsDataSets(lastResult(interpretAnswer(answer.status, answer.body, answer.reason)));
 }
 
 } // namespace rest
@@ -519,9 +554,8 @@ QList<TMemTableData> TServerMethodsClient::GetDataSet(const QString &Token, int 
     // The method name in quotes makes the server call exactly this method for a POST.
     const QByteArray body =
         rest::splitParameters({Token, DataType, QVariant::fromValue(std::move(Params))}, &urlParams);
-    const QJsonArray result = rest::invoke(*m_connection, rest::Verb::Post, QStringLiteral("TServerMethods.\"GetDataSet\""),
-                                           urlParams, body);
-    return readFdbsDataSets(lastResult(result));
+    return rest::invokeDataSets(*m_connection, rest::Verb::Post, QStringLiteral("TServerMethods.\"GetDataSet\""),
+                                urlParams, body);
 }
 
 QJsonArray TServerMethodsClient::callGet(const char *method, const QVariantList &params)

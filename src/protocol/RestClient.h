@@ -18,7 +18,7 @@
 
 struct DSRestConnection
 {
-    QString Protocol = QStringLiteral("http"); // "http" or "https"
+    QString Protocol = QStringLiteral("https"); // "https", or "http" to a service on this computer only
     QString Host;
     int Port = 0; // 0: the protocol's default port
     QString UrlPath = QStringLiteral("Tarnvik.dll");
@@ -74,6 +74,9 @@ QByteArray errorAnswer(const QString &message);
 // One call; returns the "result" array of the answer.
 QJsonArray invoke(const DSRestConnection &connection, Verb verb, const QString &command,
                   const QStringList &urlParams, const QByteArray &body = {});
+// One call whose last result is data sets, read straight from the answer text.
+QList<TMemTableData> invokeDataSets(const DSRestConnection &connection, Verb verb, const QString &command,
+                                    const QStringList &urlParams, const QByteArray &body = {});
 
 } // namespace rest
 

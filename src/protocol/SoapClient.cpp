@@ -16,6 +16,33 @@ namespace {
     throw VelstorError(VelstorError::Kind::Transport, message);
 }
 
+// The text of a plain or HTML error page, markup dropped, cut to a readable length.
+QString readableText(const QByteArray &body, bool html)
+{
+    QString text = QString::fromUtf8(body.left(64 * 1024));
+    if (html) {
+        QString plain;
+        plain.reserve(text.size());
+        bool inTag = false;
+        for (const QChar c : std::as_const(text)) {
+            if (c == QLatin1Char('<'))
+                inTag = true;
+            else if (c == QLatin1Char('>'))
+                inTag = false, plain.append(QLatin1Char(' '));
+            else if (!inTag)
+                plain.append(c);
+        }
+        plain.replace(QLatin1String("&lt;"), QLatin1String("<"))
+            .replace(QLatin1String("&gt;"), QLatin1String(">"))
+            .replace(QLatin1String("&quot;"), QLatin1String("\""))
+            .replace(QLatin1String("&nbsp;"), QLatin1String(" "))
+            .replace(QLatin1String("&amp;"), QLatin1String("&"));
+        text = plain;
+    }
+    text = text.simplified();
+    return text.size() > 300 ? text.left(300) + QStringLiteral("…") : text;
+}
+
 } // namespace
 
 SoapClient::SoapClient(QString endpoint) : m_endpoint(std::move(endpoint))
@@ -50,8 +77,24 @@ QVariant SoapClient::call(const char *operation, const QVariantList &args)
     int status = 0;
     const QByteArray answer = post(m_endpoint, action, request, &contentType, &status);
 
+    soap::Limits limits;
+    limits.maxBytes = protocolConfig().maxAnswerBytes;
+    limits.maxDepth = protocolConfig().maxXmlDepth;
     const bool xmlType = contentType.isEmpty() || contentType.contains("xml");
     if (!xmlType) {
+        // A fault is a fault whatever the label on it; other text from the
+        // server says more than any message of ours.
+        if (answer.contains("Envelope")) {
+            try {
+                (void)soap::decodeResponse(answer, *op, limits);
+            } catch (const VelstorError &e) {
+                if (e.kind() == VelstorError::Kind::Fault)
+                    throw;
+            }
+        }
+        const QString text = readableText(answer, contentType.contains("html"));
+        if (status >= 400 && !text.isEmpty())
+            transportError(QStringLiteral("Sunucu hatası (HTTP %1): %2").arg(status).arg(text));
         if (contentType.contains("html"))
             transportError(QStringLiteral("Sunucu SOAP cevabı yerine bir web sayfası gönderdi (HTTP %1). Servis adresini kontrol edin.")
                                .arg(status));
@@ -61,9 +104,6 @@ QVariant SoapClient::call(const char *operation, const QVariantList &args)
     }
     if (status != 200 && status != 500)
         transportError(QStringLiteral("Sunucu isteği reddetti (HTTP %1).").arg(status));
-    soap::Limits limits;
-    limits.maxBytes = protocolConfig().maxAnswerBytes;
-    limits.maxDepth = protocolConfig().maxXmlDepth;
     try {
         return soap::decodeResponse(answer, *op, limits);
     } catch (const VelstorError &e) {

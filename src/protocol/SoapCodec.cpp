@@ -9,9 +9,10 @@
 #include <QHash>
 #include <QMetaEnum>
 #include <QMetaProperty>
-#include <QRegularExpression>
+#include <QStringDecoder>
 #include <QTime>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -394,14 +395,21 @@ public:
 
     QVariant decode(pugi::xml_node node, QMetaType type, int depth)
     {
-        node = follow(node, depth);
-        if (isNil(node))
-            return QVariant(type);
-        if (const wire::RecordInfo *rec = wire::recordInfo(type))
-            return decodeRecord(node, *rec, depth);
-        if (const wire::ListInfo *list = wire::listInfo(type))
-            return decodeList(node, *list, depth);
-        return decodeScalar(node, type);
+        const pugi::xml_node target = follow(node, depth);
+        if (target == node)
+            return decodeValue(node, type, depth);
+        // A multi-reference element is decoded once per type; later references
+        // share the value (implicitly shared) and count its items again, so
+        // references that fan out cannot multiply the work or the memory.
+        const SharedKey key{target.internal_object(), type.id()};
+        if (const auto it = m_shared.find(key); it != m_shared.end()) {
+            spend(it->second.items);
+            return it->second.value;
+        }
+        const qint64 before = m_items;
+        QVariant value = decodeValue(target, type, depth);
+        m_shared.emplace(key, Shared{value, m_items - before});
+        return value;
     }
 
     void decodeInto(void *target, pugi::xml_node node, QMetaType type, int depth)
@@ -412,6 +420,44 @@ public:
     }
 
 private:
+    struct SharedKey
+    {
+        const void *node;
+        int type;
+        bool operator==(const SharedKey &) const = default;
+    };
+    struct SharedKeyHash
+    {
+        size_t operator()(const SharedKey &k) const noexcept
+        {
+            return std::hash<const void *>()(k.node) ^ (size_t(k.type) * 0x9e3779b97f4a7c15ull);
+        }
+    };
+    struct Shared
+    {
+        QVariant value;
+        qint64 items; // records and array items inside, shared ones included
+    };
+
+    QVariant decodeValue(pugi::xml_node node, QMetaType type, int depth)
+    {
+        if (isNil(node))
+            return QVariant(type);
+        if (const wire::RecordInfo *rec = wire::recordInfo(type))
+            return decodeRecord(node, *rec, depth);
+        if (const wire::ListInfo *list = wire::listInfo(type))
+            return decodeList(node, *list, depth);
+        return decodeScalar(node, type);
+    }
+
+    void spend(qint64 items)
+    {
+        m_items += items;
+        if (m_items > m_limits.maxItems)
+            badAnswer(QStringLiteral("Sunucu cevabı çok fazla kayıt içeriyor (en çok %1); cevap reddedildi.")
+                          .arg(m_limits.maxItems));
+    }
+
     void indexIds(pugi::xml_node scope)
     {
         // Iterative walk: collects multi-reference elements and enforces the depth cap.
@@ -477,6 +523,7 @@ private:
 
     QVariant decodeRecord(pugi::xml_node node, const wire::RecordInfo &rec, int depth)
     {
+        spend(1);
         QVariant result(rec.type);
         void *data = result.data();
         const QMetaObject *mo = rec.meta;
@@ -504,13 +551,78 @@ private:
         return mo->indexOfProperty(name);
     }
 
+    // "[n]" (the last dimension of an arrayType, or an offset or position); -1 when absent.
+    static qsizetype bracketNumber(pugi::xml_node node, std::string_view local)
+    {
+        for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute()) {
+            if (localName(a.name()) != local)
+                continue;
+            std::string_view v(a.value());
+            const auto open = v.rfind('[');
+            const auto close = v.rfind(']');
+            qsizetype n = -1;
+            if (open != std::string_view::npos && close == v.size() - 1 && close > open + 1) {
+                const auto [end, ec] = std::from_chars(v.data() + open + 1, v.data() + close, n);
+                if (ec == std::errc() && end == v.data() + close && n >= 0)
+                    return n;
+            }
+            if (local == "arrayType")
+                return -1; // "T[]" or several dimensions: no usable size
+            badAnswer(QStringLiteral("Sunucu cevabında geçersiz dizi konumu: \"%1\"").arg(QString::fromUtf8(a.value()).left(40)));
+        }
+        return -1;
+    }
+
+    // A sparse array (items placed by SOAP-ENC:position, or after an offset):
+    // the items at their places, the gaps as default values.
+    QVariant decodeSparseList(pugi::xml_node node, const wire::ListInfo &list, int depth, qsizetype offset)
+    {
+        std::vector<std::pair<qsizetype, pugi::xml_node>> placed;
+        qsizetype next = std::max<qsizetype>(offset, 0);
+        qsizetype size = std::max<qsizetype>(bracketNumber(node, "arrayType"), 0);
+        for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling()) {
+            if (c.type() != pugi::node_element)
+                continue;
+            const qsizetype position = bracketNumber(c, "position");
+            const qsizetype at = position >= 0 ? position : next;
+            if (at >= m_limits.maxItems)
+                spend(at + 1);
+            placed.emplace_back(at, c);
+            next = at + 1;
+            size = std::max(size, next);
+        }
+        spend(size); // before anything is allocated for them
+        std::vector<QVariant> items(static_cast<size_t>(size));
+        std::vector<bool> taken(static_cast<size_t>(size), false);
+        for (const auto &[at, c] : placed) {
+            if (taken[size_t(at)])
+                badAnswer(QStringLiteral("Sunucu cevabında dizinin %1. konumu iki kez dolu.").arg(at));
+            taken[size_t(at)] = true;
+            items[size_t(at)] = decode(c, list.elementType, depth + 1);
+        }
+        QVariant result(list.listType);
+        void *data = result.data();
+        list.reserve(data, size);
+        const QVariant gap(list.elementType);
+        for (qsizetype i = 0; i < size; ++i)
+            list.append(data, taken[size_t(i)] ? items[size_t(i)].constData() : gap.constData());
+        return result;
+    }
+
     QVariant decodeList(pugi::xml_node node, const wire::ListInfo &list, int depth)
     {
+        const qsizetype offset = bracketNumber(node, "offset");
+        bool positioned = offset > 0;
+        for (pugi::xml_node c = node.first_child(); c && !positioned; c = c.next_sibling())
+            positioned = c.type() == pugi::node_element && bracketNumber(c, "position") >= 0;
+        if (positioned)
+            return decodeSparseList(node, list, depth, offset);
         QVariant result(list.listType);
         void *data = result.data();
         qsizetype count = 0;
         for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling())
             count += c.type() == pugi::node_element;
+        spend(count); // before anything is allocated for them
         list.reserve(data, count);
         for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling()) {
             if (c.type() != pugi::node_element)
@@ -559,11 +671,17 @@ private:
         case QMetaType::QTime:
             return parseTime(text.trimmed());
         case QMetaType::QDateTime: {
-            const QDateTime dt = QDateTime::fromString(text.trimmed(), Qt::ISODateWithMs);
-            return dt.isValid() && !IsNoDate(dt.date()) ? dt : QDateTime();
+            const QString t = text.trimmed();
+            if (t.isEmpty())
+                return QDateTime();
+            const QDateTime dt = QDateTime::fromString(t, Qt::ISODateWithMs);
+            if (!dt.isValid())
+                badAnswer(QStringLiteral("Sunucu cevabında geçersiz tarih ve saat: \"%1\"").arg(t.left(40)));
+            return IsNoDate(dt.date()) ? QDateTime() : dt;
         }
         case QMetaType::QByteArray: {
-            auto r = QByteArray::fromBase64Encoding(text.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+            // Characters beyond Latin-1 turn into '?', which base64 refuses too.
+            const auto r = parseBase64(text.toLatin1());
             if (!r)
                 badAnswer(QStringLiteral("Sunucu cevabında geçersiz base64 verisi."));
             return *r;
@@ -604,8 +722,12 @@ private:
         if (t == QLatin1String("-INF"))
             return -HUGE_VAL;
         const QByteArray latin = t.toLatin1();
+        // xsd:double allows a leading '+', which from_chars does not take.
+        const char *begin = latin.constData();
+        if (latin.size() > 1 && latin.front() == '+' && latin.at(1) != '-' && latin.at(1) != '+')
+            ++begin;
         double v = 0;
-        const auto [end, ec] = std::from_chars(latin.constData(), latin.constData() + latin.size(), v);
+        const auto [end, ec] = std::from_chars(begin, latin.constData() + latin.size(), v);
         if (ec != std::errc() || end != latin.constData() + latin.size())
             badAnswer(QStringLiteral("Sunucu cevabında geçersiz sayı: \"%1\" (%2)")
                           .arg(t.left(40), QString::fromUtf8(localName(node.name()))));
@@ -616,28 +738,77 @@ private:
     {
         if (t.isEmpty())
             return QTime();
-        QString s = t;
+        QStringView s = t;
         const qsizetype tpos = s.indexOf(QLatin1Char('T'));
         if (tpos >= 0)
             s = s.mid(tpos + 1);
         // Drop the zone: the time as written is the time.
-        static const QRegularExpression zone(QStringLiteral("(Z|[+-]\\d\\d:?\\d\\d)$"));
-        s.remove(zone);
-        QTime time = QTime::fromString(s, Qt::ISODateWithMs);
+        if (s.endsWith(QLatin1Char('Z'))) {
+            s.chop(1);
+        } else {
+            for (const qsizetype zoneLength : {6, 5}) { // +hh:mm, +hhmm
+                if (s.size() > zoneLength && (s[s.size() - zoneLength] == QLatin1Char('+') || s[s.size() - zoneLength] == QLatin1Char('-'))) {
+                    s.chop(zoneLength);
+                    break;
+                }
+            }
+        }
+        const QTime time = QTime::fromString(s.toString(), Qt::ISODateWithMs);
+        if (!time.isValid())
+            badAnswer(QStringLiteral("Sunucu cevabında geçersiz saat: \"%1\"").arg(t.left(40)));
         return time;
     }
 
     const Limits &m_limits;
     std::unordered_map<std::string_view, pugi::xml_node> m_ids;
+    std::unordered_map<SharedKey, Shared, SharedKeyHash> m_shared;
+    qint64 m_items = 0;
 };
 
-// Parses the document; refuses DTDs and oversize answers.
+// The encoding named in the XML declaration; empty when there is none.
+QByteArray declaredEncoding(const QByteArray &xml)
+{
+    if (!xml.startsWith("<?xml"))
+        return {};
+    const qsizetype end = xml.indexOf("?>");
+    const QByteArray decl = xml.left(end < 0 ? 0 : end);
+    const qsizetype at = decl.indexOf("encoding");
+    if (at < 0)
+        return {};
+    qsizetype p = decl.indexOf('=', at);
+    if (p < 0)
+        return {};
+    while (++p < decl.size() && (decl.at(p) == ' ' || decl.at(p) == '\t')) {
+    }
+    if (p >= decl.size() || (decl.at(p) != '"' && decl.at(p) != '\''))
+        return {};
+    const qsizetype close = decl.indexOf(decl.at(p), p + 1);
+    return close < 0 ? QByteArray() : decl.mid(p + 1, close - p - 1).trimmed().toLower();
+}
+
+// Parses the document; refuses DTDs and oversize answers. An answer in an
+// encoding other than UTF-8/16 (ISO-8859-9, windows-1254, …) is converted
+// first; one we cannot convert is refused rather than read as UTF-8.
 void parseDocument(pugi::xml_document &doc, const QByteArray &xml, const Limits &limits)
 {
     if (xml.size() > limits.maxBytes)
         badAnswer(QStringLiteral("Sunucu cevabı izin verilen boyutu aşıyor (%1 bayt).").arg(xml.size()));
-    const pugi::xml_parse_result r =
-        doc.load_buffer(xml.constData(), size_t(xml.size()), pugi::parse_default | pugi::parse_doctype);
+    // Whitespace-only text is kept when it is an element's only content:
+    // a string of blanks stays blanks.
+    const unsigned options = pugi::parse_default | pugi::parse_doctype | pugi::parse_ws_pcdata_single;
+    QByteArray converted;
+    pugi::xml_encoding encoding = pugi::encoding_auto;
+    const QByteArray declared = declaredEncoding(xml);
+    if (!declared.isEmpty() && declared != "utf-8" && declared != "utf8" && !declared.startsWith("utf-16")) {
+        QStringDecoder decoder(declared.constData());
+        const QString text = decoder.isValid() ? decoder.decode(xml) : QString();
+        if (!decoder.isValid() || decoder.hasError())
+            badAnswer(QStringLiteral("Sunucu cevabının karakter kodlaması okunamadı: %1").arg(QString::fromLatin1(declared.left(40))));
+        converted = text.toUtf8();
+        encoding = pugi::encoding_utf8;
+    }
+    const QByteArray &input = converted.isNull() ? xml : converted;
+    const pugi::xml_parse_result r = doc.load_buffer(input.constData(), size_t(input.size()), options, encoding);
     if (!r)
         badAnswer(QStringLiteral("Sunucu cevabı okunamadı: geçerli bir XML değil (%1, konum %2).")
                       .arg(QString::fromUtf8(r.description()))
@@ -663,13 +834,30 @@ pugi::xml_node findBody(const pugi::xml_document &doc)
     badAnswer(QStringLiteral("Sunucu cevabında SOAP gövdesi yok."));
 }
 
+// All text below a node, markup and all (the walk is not recursive).
+QString allTextOf(pugi::xml_node node)
+{
+    struct Collect : pugi::xml_tree_walker
+    {
+        QByteArray text;
+        bool for_each(pugi::xml_node &n) override
+        {
+            if (n.type() == pugi::node_pcdata || n.type() == pugi::node_cdata)
+                text.append(n.value());
+            return true;
+        }
+    } collect;
+    node.traverse(collect);
+    return QString::fromUtf8(collect.text);
+}
+
 [[noreturn]] void throwFault(pugi::xml_node fault)
 {
     QString code, message;
     for (pugi::xml_node c = fault.first_child(); c; c = c.next_sibling()) {
         const std::string_view local = localName(c.name());
         if (local == "faultstring")
-            message = textOf(c).trimmed();
+            message = allTextOf(c).trimmed();
         else if (local == "faultcode")
             code = textOf(c).trimmed();
     }
@@ -688,17 +876,60 @@ QString unescapeXml(QString s)
     return s;
 }
 
+bool isNameChar(char c)
+{
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '.' || c == '-';
+}
+
+// Where the tag name "faultstring" at `at` begins its tag: the position of the
+// '<' (or "</" when closing) before an optional prefix, or -1 when the word is
+// not a tag name there.
+qsizetype tagStart(const QByteArray &xml, qsizetype at, bool closing)
+{
+    qsizetype p = at;
+    if (p > 0 && xml.at(p - 1) == ':') {
+        --p;
+        while (p > 0 && isNameChar(xml.at(p - 1)))
+            --p;
+    }
+    if (closing)
+        return p >= 2 && xml.at(p - 1) == '/' && xml.at(p - 2) == '<' ? p - 2 : -1;
+    return p >= 1 && xml.at(p - 1) == '<' ? p - 1 : -1;
+}
+
 // A fault whose text the server did not escape is not well-formed XML; its
-// message is still worth showing.
+// message is still worth showing. Plain searches that only move forward keep
+// this linear in the size of the answer.
 void throwIfBrokenFault(const QByteArray &xml)
 {
     if (!xml.contains("Fault"))
         return;
-    static const QRegularExpression re(QStringLiteral("<(?:[A-Za-z_][\\w.-]*:)?faultstring[^>]*>(.*?)</(?:[A-Za-z_][\\w.-]*:)?faultstring>"),
-                                       QRegularExpression::DotMatchesEverythingOption);
-    const QRegularExpressionMatch m = re.match(QString::fromUtf8(xml));
-    if (m.hasMatch())
-        throw VelstorError(VelstorError::Kind::Fault, unescapeXml(m.captured(1).trimmed()));
+    static constexpr QByteArrayView word("faultstring");
+    qsizetype contentStart = -1;
+    for (qsizetype at = xml.indexOf(word); at >= 0; at = xml.indexOf(word, at + word.size())) {
+        const qsizetype after = at + word.size();
+        if (after >= xml.size())
+            return;
+        const char next = xml.at(after);
+        if (next != '>' && next != '/' && !std::isspace(static_cast<unsigned char>(next)))
+            continue;
+        if (contentStart < 0) {
+            if (tagStart(xml, at, false) < 0)
+                continue;
+            const qsizetype close = xml.indexOf('>', after);
+            if (close < 0)
+                return;
+            if (xml.at(close - 1) == '/') // <faultstring/>: no text
+                return;
+            contentStart = close + 1;
+            continue;
+        }
+        const qsizetype end = tagStart(xml, at, true);
+        if (end < 0)
+            continue;
+        const QString text = QString::fromUtf8(xml.constData() + contentStart, end - contentStart);
+        throw VelstorError(VelstorError::Kind::Fault, unescapeXml(text.trimmed()));
+    }
 }
 
 } // namespace
@@ -752,6 +983,27 @@ QDate parseDate(QStringView text, bool *ok)
         return QDate();
     }
     return RealDateOrNull(d);
+}
+
+std::optional<QByteArray> parseBase64(QByteArrayView text)
+{
+    const auto isBlank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    QByteArray compact;
+    const char *p = text.data();
+    const char *end = p + text.size();
+    const char *blank = std::find_if(p, end, isBlank);
+    if (blank == end) { // the usual form: one unbroken run
+        compact = QByteArray::fromRawData(p, text.size());
+    } else {
+        compact.reserve(text.size());
+        for (; p < end; ++p)
+            if (!isBlank(*p))
+                compact.append(*p);
+    }
+    auto r = QByteArray::fromBase64Encoding(compact, QByteArray::AbortOnBase64DecodingErrors);
+    if (!r)
+        return std::nullopt;
+    return std::move(*r);
 }
 
 QByteArray encodeRequest(const OperationInfo &op, const QVariantList &args)

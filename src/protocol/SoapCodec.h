@@ -2,13 +2,19 @@
 
 // SOAP 1.1 RPC/encoded codec driven by the wire-type reflection. Encodes
 // requests (records inline) and responses (records as multi-reference Body
-// siblings), and decodes both, tolerating every form listed in WIRE.md.
-// Decoding errors and faults throw VelstorError.
+// siblings), and decodes both in every form servers write: multi-reference
+// records after the response, before it or inside it ahead of the result,
+// records inline, any namespace prefixes, the 1999 or 2001 schema namespaces,
+// with or without xsi:type, nil or null fields, unknown elements (skipped).
+// A record shared by several references is decoded once. Decoding errors and
+// faults throw VelstorError.
 
 #include "VelstorOperations.h"
 
 #include <QByteArray>
 #include <QVariant>
+
+#include <optional>
 
 namespace soap {
 
@@ -16,6 +22,9 @@ struct Limits
 {
     qint64 maxBytes = 64ll * 1024 * 1024;
     int maxDepth = 64;
+    // Records plus array items one answer may yield, a shared record counted at
+    // each of its uses: far above a real page, far below what exhausts memory.
+    qint64 maxItems = 200000;
 };
 
 QByteArray encodeRequest(const OperationInfo &op, const QVariantList &args);
@@ -44,5 +53,8 @@ DecodedRequest decodeRequest(const QByteArray &xml, const QString &soapAction, c
 QString formatDouble(double v);
 QString formatDate(const QDate &d);
 QDate parseDate(QStringView text, bool *ok = nullptr); // "no date" → null QDate, ok=true
+// Standard base64; XML whitespace (blank, tab, line breaks) anywhere is
+// skipped, as servers that wrap long lines send it. nullopt for anything else.
+std::optional<QByteArray> parseBase64(QByteArrayView text);
 
 } // namespace soap

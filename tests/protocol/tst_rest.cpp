@@ -9,6 +9,7 @@
 #include <QJsonObject>
 #include <QSignalSpy>
 #include <QtTest>
+#include <ctime>
 
 namespace {
 
@@ -70,8 +71,15 @@ private slots:
     void refusedConnection();
 
     void fdbsTypedValues();
+    void fdbsTextForms_data();
+    void fdbsTextForms();
     void fdbsDateTimeForms_data();
     void fdbsDateTimeForms();
+    void fdbsLocalTimeZones();
+    void dataSetAnswerForms_data();
+    void dataSetAnswerForms();
+    void integerResultRange_data();
+    void integerResultRange();
     void fdbsMalformed_data();
     void fdbsMalformed();
     void fdbsRoundTrip();
@@ -146,6 +154,19 @@ void TstRest::connectionFromServiceUrl()
     QVERIFY(!c.LoginPrompt);
     QVERIFY(!c.PreserveSessionID);
     QCOMPARE(restConnectionFor(QStringLiteral("http://127.0.0.1:8470")).Port, 8470);
+    QCOMPARE(DSRestConnection{}.Protocol, QStringLiteral("https"));
+
+    // Plain HTTP only to this computer. 0.0.0.0 is not loopback by name, yet a
+    // connection to it would stay on this machine even if the refusal were missing.
+    DSRestConnection remote = restConnectionFor(QStringLiteral("http://0.0.0.0:1"));
+    TServerMethodsClient client(&remote);
+    try {
+        client.SetUserPassword("TOK", "A", "B");
+        QFAIL("plain HTTP to another host was accepted");
+    } catch (const VelstorError &e) {
+        QCOMPARE(e.kind(), VelstorError::Kind::Transport);
+        QVERIFY2(e.message().contains(QStringLiteral("şifrelenmemiş")), qPrintable(e.message()));
+    }
 }
 
 enum class Op { Invoice, Commission, DeliveryStatus, SafeBalance, UserInfo, AuthorisedSafe, UserPassword };
@@ -457,6 +478,60 @@ void TstRest::fdbsDateTimeForms_data()
     QTest::newRow("ISO") << "2023-12-31T12:05:09" << noon;
     QTest::newRow("ISO with ms") << "2023-12-31T12:05:09.250" << noon.addMSecs(250);
     QTest::newRow("date only") << "20231231" << QDateTime(QDate(2023, 12, 31), QTime(0, 0));
+    QTest::newRow("compact with ms") << "20231231T120509250" << noon.addMSecs(250);
+    QTest::newRow("ISO date only") << "2023-12-31" << QDateTime(QDate(2023, 12, 31), QTime(0, 0));
+    QTest::newRow("ISO with a blank, minutes only") << "2023-12-31 12:05" << noon.addSecs(-9);
+    QTest::newRow("ISO in UTC") << "2023-12-31T12:05:09Z" << QDateTime(QDate(2023, 12, 31), QTime(12, 5, 9), Qt::UTC);
+    QTest::newRow("ISO with an offset") << "2023-12-31T12:05:09+03:00"
+                                        << QDateTime(QDate(2023, 12, 31), QTime(12, 5, 9), Qt::OffsetFromUTC, 3 * 3600);
+}
+
+void TstRest::fdbsTextForms_data()
+{
+    QTest::addColumn<QByteArray>("json");
+    QTest::addColumn<QVariant>("expected"); // of column "V" in the first row
+
+    QTest::newRow("unknown type read as text")
+        << fdbsWith(R"({"Name":"V","DataType":"Hologram"})", R"({"V":"x"})") << QVariant("x");
+    QTest::newRow("unknown type, number read as text")
+        << fdbsWith(R"({"Name":"V","DataType":"Hologram"})", R"({"V":12.5})") << QVariant("12.5");
+    QTest::newRow("Current wins over Original")
+        << QByteArray(R"({"FDBS":{"Manager":{"TableList":[{"ColumnList":[{"Name":"V","DataType":"Int32"}],)"
+                      R"("RowList":[{"RowState":"Modified","Current":{"V":2},"Original":{"V":1}}]}]}}})")
+        << QVariant(2);
+    QTest::newRow("Current after Original")
+        << QByteArray(R"({"FDBS":{"Manager":{"TableList":[{"ColumnList":[{"Name":"V","DataType":"Int32"}],)"
+                      R"("RowList":[{"Original":{"V":1},"Current":{"V":3}}]}]}}})")
+        << QVariant(3);
+    QTest::newRow("only Current (an inserted row)")
+        << QByteArray(R"({"FDBS":{"Manager":{"TableList":[{"ColumnList":[{"Name":"V","DataType":"WideString"}],)"
+                      R"("RowList":[{"RowState":"Inserted","Current":{"V":"yeni"}}]}]}}})")
+        << QVariant("yeni");
+    QTest::newRow("rows before columns")
+        << QByteArray(R"({"FDBS":{"Manager":{"TableList":[{"RowList":[{"Original":{"V":"önce"}}],)"
+                      R"("ColumnList":[{"Name":"V","DataType":"WideString"}]}]}}})")
+        << QVariant("önce");
+    QTest::newRow("escapes in names and values")
+        << fdbsWith(R"({"Name":"\u0056","DataType":"WideString"})", R"({"\u0056":"\u0130\"\\\/\n\ud83d\ude00"})")
+        << QVariant(QStringLiteral("İ\"\\/\n\U0001F600"));
+    QTest::newRow("integer written with an exponent")
+        << fdbsWith(R"({"Name":"V","DataType":"Int32"})", R"({"V":1.5e2})") << QVariant(150);
+    QTest::newRow("base64 in wrapped lines")
+        << fdbsWith(R"({"Name":"V","DataType":"Blob"})", R"({"V":"AAEC\r\n/w==\n"})")
+        << QVariant(QByteArray("\x00\x01\x02\xff", 4));
+    QTest::newRow("date from an ISO date-time")
+        << fdbsWith(R"({"Name":"V","DataType":"Date"})", R"({"V":"2024-02-29T23:10:00"})") << QVariant(QDate(2024, 2, 29));
+}
+
+void TstRest::fdbsTextForms()
+{
+    QFETCH(QByteArray, json);
+    QFETCH(QVariant, expected);
+    const QList<TMemTableData> fromText = readFdbsDataSets(QByteArrayView(json));
+    QCOMPARE(fromText.size(), 1);
+    QCOMPARE(fromText.first().value(0, "V"), expected);
+    // The document form reads the same.
+    QCOMPARE(readFdbsDataSets(parse(json)), fromText);
 }
 
 void TstRest::fdbsDateTimeForms()
@@ -469,6 +544,80 @@ void TstRest::fdbsDateTimeForms()
     QCOMPARE(t.rows.first().first().toDateTime(), expected);
 }
 
+// Wall-clock values keep their local meaning in a zone with summer time,
+// also on the days the clocks change.
+void TstRest::fdbsLocalTimeZones()
+{
+    const QByteArray savedTz = qgetenv("TZ");
+    auto restore = qScopeGuard([&] {
+        savedTz.isNull() ? qunsetenv("TZ") : qputenv("TZ", savedTz);
+        tzset();
+    });
+    qputenv("TZ", "Europe/Berlin");
+    tzset();
+    const QStringList texts{"20230326T013000", "20230326T033000", "20230701T120000", "20231029T013000", "20231029T033000", "20231231T235959"};
+    QByteArray rows;
+    for (const QString &t : texts)
+        rows += (rows.isEmpty() ? "" : ",") + QByteArray(R"({"Original":{"D":")") + t.toUtf8() + "\"}}";
+    const QByteArray json = R"({"FDBS":{"Manager":{"TableList":[{"ColumnList":[{"Name":"D","DataType":"DateTime"}],"RowList":[)"
+                            + rows + "]}]}}}";
+    const TMemTableData t = readFdbsDataSets(QByteArrayView(json)).first();
+    for (int i = 0; i < texts.size(); ++i) {
+        const QDateTime got = t.rows.at(i).first().toDateTime();
+        const QDateTime want(QDate::fromString(texts.at(i).left(8), "yyyyMMdd"), QTime::fromString(texts.at(i).mid(9), "HHmmss"));
+        QCOMPARE(got, want);
+        QCOMPARE(got.toString("yyyyMMddHHmmss"), want.toString("yyyyMMddHHmmss"));
+    }
+}
+
+// The answer read straight from its text: the last result counts; an answer
+// of another form is left to the general reading (-1).
+void TstRest::dataSetAnswerForms_data()
+{
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<int>("rows"); // of the data set read; -1: not read this way
+    QTest::newRow("the data set alone") << R"({"result":[[)" + kDefinitions + "]]}" << 2;
+    QTest::newRow("other values first") << R"({"result":["x",{"a":[1]},)" + kDefinitions + "]}" << 2;
+    QTest::newRow("as a JSON text") << R"({"result":[)" + QJsonDocument(QJsonArray{QString::fromUtf8(kDefinitions)}).toJson().mid(1).chopped(2) + "]}"
+                                    << 2;
+    QTest::newRow("error member") << QByteArray(R"({"error":"Yetki yok","result":[1]})") << -1;
+    QTest::newRow("empty result") << QByteArray(R"({"result":[]})") << -1;
+    QTest::newRow("not an object") << QByteArray("[1]") << -1;
+}
+
+void TstRest::dataSetAnswerForms()
+{
+    QFETCH(QByteArray, answer);
+    QFETCH(int, rows);
+    const auto sets = readFdbsResultAnswer(answer);
+    QCOMPARE(sets.has_value(), rows >= 0);
+    if (sets)
+        QCOMPARE(sets->first().rows.size(), rows);
+    // A last result that is no data set is an error, whatever came before it.
+    QVERIFY_THROWS_EXCEPTION(VelstorError, readFdbsResultAnswer(R"({"result":[)" + kDefinitions + ",5]}"));
+}
+
+void TstRest::integerResultRange_data()
+{
+    QTest::addColumn<QByteArray>("answer");
+    QTest::newRow("far beyond any integer") << QByteArray(R"({"result":[1e300]})");
+    QTest::newRow("beyond a 32-bit integer") << QByteArray(R"({"result":[3000000000]})");
+    QTest::newRow("beyond a 32-bit integer, as text") << QByteArray(R"({"result":["-3000000000"]})");
+}
+
+void TstRest::integerResultRange()
+{
+    QFETCH(QByteArray, answer);
+    m_server->enqueue(200, answer);
+    TServerMethodsClient client(&m_connection);
+    try {
+        client.SetUserPassword("TOK", "A", "B");
+        QFAIL("accepted");
+    } catch (const VelstorError &e) {
+        QCOMPARE(e.kind(), VelstorError::Kind::BadAnswer);
+    }
+}
+
 void TstRest::fdbsMalformed_data()
 {
     QTest::addColumn<QByteArray>("json");
@@ -478,7 +627,22 @@ void TstRest::fdbsMalformed_data()
     QTest::newRow("no FDBS") << QByteArray(R"({"Manager":{}})");
     QTest::newRow("no table list") << QByteArray(R"({"FDBS":{"Manager":{"TableList":"x"}}})");
     QTest::newRow("empty table list") << QByteArray(R"({"FDBS":{"Manager":{"TableList":[]}}})");
-    QTest::newRow("unknown column type") << fdbsWith(R"({"Name":"N","DataType":"Hologram"})", "{}");
+    QTest::newRow("unknown column type holding an object")
+        << fdbsWith(R"({"Name":"N","DataType":"Hologram"})", R"({"N":{"a":1}})");
+    QTest::newRow("column named twice, in another case")
+        << fdbsWith(R"({"Name":"Kod","DataType":"Int32"},{"Name":"KOD","DataType":"Int32"})", "{}");
+    QByteArray manyColumns;
+    for (int i = 0; i < 1001; ++i)
+        manyColumns += (i ? "," : "") + QByteArray(R"({"Name":"C)") + QByteArray::number(i) + R"(","DataType":"Int32"})";
+    QTest::newRow("more columns than the cap") << fdbsWith(manyColumns, "{}");
+    // Empty rows still cost a cell per column each: 100,001 × 40 is past the cap.
+    const QByteArray fortyColumns = manyColumns.left(manyColumns.indexOf(R"({"Name":"C40")") - 1);
+    QTest::newRow("more cells than the cap")
+        << QByteArray(R"({"FDBS":{"Manager":{"TableList":[{"ColumnList":[)" + fortyColumns + R"(],"RowList":[)" +
+                      QByteArray(R"({"Original":{}},)").repeated(100000) + R"({"Original":{}}]}]}}})");
+    QTest::newRow("bad time") << fdbsWith(R"({"Name":"D","DataType":"DateTime"})", R"({"D":"20240101T256000"})");
+    QTest::newRow("bad ISO time") << fdbsWith(R"({"Name":"D","DataType":"DateTime"})", R"({"D":"2024-01-01T12:5"})");
+    QTest::newRow("base64 with a stray character") << fdbsWith(R"({"Name":"B","DataType":"Blob"})", R"({"B":"AAEC\n/w=*"})");
     QTest::newRow("nameless column") << fdbsWith(R"({"DataType":"Int32"})", "{}");
     QTest::newRow("text in an integer column") << fdbsWith(intCol, R"({"N":"abc"})");
     QTest::newRow("fraction in an integer column") << fdbsWith(intCol, R"({"N":1.5})");

@@ -1,6 +1,7 @@
 // SOAP codec and transport: what we send, every answer form we must read, and
 // every broken or hostile answer we must refuse with a readable message.
 
+#include "HttpExchange.h"
 #include "HttpTestServer.h"
 #include "IVelstor.h"
 #include "ProtocolConfig.h"
@@ -333,6 +334,9 @@ private slots:
                                               << 1.0 << QDate() << QTime(0, 0);
         QTest::newRow("before 1900 is no date") << QByteArray("1") << QByteArray("1850-05-05") << QByteArray("00:00:00")
                                                 << 1.0 << QDate() << QTime(0, 0);
+        QTest::newRow("leading plus, time with an offset") << QByteArray("+12.5") << QByteArray("2026-12-11")
+                                                           << QByteArray("15:30:00+03:00") << 12.5 << QDate(2026, 12, 11)
+                                                           << QTime(15, 30);
     }
 
     void scalarForms()
@@ -350,6 +354,48 @@ private slots:
         QTEST(r.CurrencyRateDate, "wantDate");
         QTEST(r.CurrencyRateTime, "wantTime");
         QVERIFY(r.CurrencyCode.isEmpty());
+    }
+
+    // Values that must arrive as sent, never quietly changed.
+    void valuesKeptAsSent_data()
+    {
+        QTest::addColumn<QByteArray>("xml");
+        QTest::addColumn<QByteArray>("operation");
+        QTest::addColumn<QVariant>("expected");
+        auto answer = [](const QByteArray &op, const QByteArray &inner, const QByteArray &decl = "<?xml version=\"1.0\" encoding=\"utf-8\"?>") {
+            return envelope("<NS1:" + op + "Response xmlns:NS1=\"urn:VelstorIntf-IVelstor\">" + inner + "</NS1:" + op + "Response>")
+                .replace("<?xml version=\"1.0\" encoding=\"utf-8\"?>", decl);
+        };
+        QTest::newRow("blanks-only text") << answer("logout", "<return xsi:type=\"xsd:string\">   </return>") << QByteArray("logout")
+                                          << QVariant(QStringLiteral("   "));
+        QTest::newRow("declared ISO-8859-9")
+            << answer("logout", "<return>\xde\xdd\xd0 \xfe\xfd\xf0</return>", "<?xml version=\"1.0\" encoding=\"ISO-8859-9\"?>")
+            << QByteArray("logout") << QVariant(QStringLiteral("ŞİĞ şığ"));
+        QTest::newRow("declared windows-1254, single quotes")
+            << answer("logout", "<return>\xc7\xdd\xd0\xdc</return>", "<?xml version='1.0' encoding='windows-1254'?>")
+            << QByteArray("logout") << QVariant(QStringLiteral("ÇİĞÜ"));
+        QTest::newRow("base64 in wrapped lines") << answer("getFile", "<return>AAEC\r\n  /w==\n</return>") << QByteArray("getFile")
+                                                 << QVariant(QByteArray("\x00\x01\x02\xff", 4));
+        TUsersGroupRecord g;
+        g.GroupId = 4;
+        const TUsersGroupRecord none;
+        const QByteArray item = "<GroupId>4</GroupId>";
+        QTest::newRow("sparse array by position")
+            << answer("listUsersGroup", "<return SOAP-ENC:arrayType=\"NS2:TUsersGroupRecord[4]\"><item SOAP-ENC:position=\"[1]\">" + item +
+                                            "</item><item SOAP-ENC:position=\"[3]\">" + item + "</item></return>")
+            << QByteArray("listUsersGroup") << QVariant::fromValue(TDatasetUsersGroupRecords{none, g, none, g});
+        QTest::newRow("partial array after an offset")
+            << answer("listUsersGroup", "<return SOAP-ENC:arrayType=\"NS2:TUsersGroupRecord[3]\" SOAP-ENC:offset=\"[2]\"><item>" + item +
+                                            "</item></return>")
+            << QByteArray("listUsersGroup") << QVariant::fromValue(TDatasetUsersGroupRecords{none, none, g});
+    }
+
+    void valuesKeptAsSent()
+    {
+        QFETCH(QByteArray, xml);
+        QFETCH(QByteArray, operation);
+        QFETCH(QVariant, expected);
+        QCOMPARE(soap::decodeResponse(xml, op(operation.constData())), expected);
     }
 
     void specialDoubles()
@@ -381,6 +427,20 @@ private slots:
         QTest::newRow("fault text not escaped")
             << envelope("<SOAP-ENV:Fault><faultcode>SOAP-ENV:Server</faultcode><faultstring>Tutar < 0 & hatalı</faultstring></SOAP-ENV:Fault>")
             << QStringLiteral("Tutar < 0 & hatalı");
+        QTest::newRow("markup inside the fault text")
+            << envelope("<SOAP-ENV:Fault><faultcode>SOAP-ENV:Server</faultcode><faultstring>Kayıt <b>bulunamadı</b>: 12</faultstring>"
+                        "</SOAP-ENV:Fault>")
+            << QStringLiteral("Kayıt bulunamadı: 12");
+        QTest::newRow("fault text not escaped, prefixed tag with attributes")
+            << envelope("<SOAP-ENV:Fault><faultcode>SOAP-ENV:Server</faultcode><e:faultstring xml:lang=\"tr\">A < B</e:faultstring>"
+                        "</SOAP-ENV:Fault>")
+            << QStringLiteral("A < B");
+        // Unclosed look-alikes ahead of the real text: the search must move on,
+        // not rescan the rest of the answer from each of them.
+        QTest::newRow("fault text not escaped, after many unclosed tags")
+            << envelope("<SOAP-ENV:Fault><faultcode>SOAP-ENV:Server</faultcode>" + QByteArray("<faultstringx>").repeated(40000) +
+                        "<faultstring>Son & gerçek</faultstring></SOAP-ENV:Fault>")
+            << QStringLiteral("Son & gerçek");
     }
 
     void faults()
@@ -417,6 +477,43 @@ private slots:
         QTest::newRow("deep nesting") << envelope("<NS1:CheckSessionResponse xmlns:NS1=\"urn:VelstorIntf-IVelstor\"><return>30</return>" +
                                                   deepOpen + deepClose + "</NS1:CheckSessionResponse>")
                                       << QStringLiteral("derin");
+        // One record referenced from every item of a list, itself holding a
+        // list whose items all reference one detail: 600 × 600 details.
+        const QByteArray fanOut = QByteArray("<item href=\"#d\"/>").repeated(600);
+        QTest::newRow("references fanning out")
+            << envelope("<NS1:listDABRecordsResponse xmlns:NS1=\"urn:VelstorIntf-IVelstor\"><return href=\"#l\"/></NS1:listDABRecordsResponse>"
+                        "<SOAP-ENC:Array id=\"l\">" + QByteArray("<item href=\"#r\"/>").repeated(600) + "</SOAP-ENC:Array>"
+                        "<NS2:TDABRecord id=\"r\" xmlns:NS2=\"urn:VelstorIntf\"><DABDetails>" + fanOut + "</DABDetails></NS2:TDABRecord>"
+                        "<NS2:TDABDetail id=\"d\" xmlns:NS2=\"urn:VelstorIntf\"><OFTNo>1</OFTNo></NS2:TDABDetail>")
+            << QStringLiteral("çok fazla kayıt");
+        QTest::newRow("flood of empty items")
+            << envelope("<NS1:listDABRecordsResponse xmlns:NS1=\"urn:VelstorIntf-IVelstor\"><return>" +
+                        QByteArray("<item/>").repeated(250000) + "</return></NS1:listDABRecordsResponse>")
+            << QStringLiteral("çok fazla kayıt");
+        QTest::newRow("broken fault, many unclosed fault texts")
+            << envelope("<SOAP-ENV:Fault><faultcode>SOAP-ENV:Server</faultcode>" +
+                        QByteArray("<faultstring>a < b").repeated(40000) + "</SOAP-ENV:Fault>")
+            << QStringLiteral("XML");
+        auto rate = [](const QByteArray &fields) {
+            return envelope("<NS1:getCurrencyRateResponse xmlns:NS1=\"urn:VelstorIntf-IVelstor\"><return>" + fields +
+                            "</return></NS1:getCurrencyRateResponse>");
+        };
+        QTest::newRow("malformed time") << rate("<CurrencyRateTime>25:99</CurrencyRateTime>") << QStringLiteral("saat");
+        QTest::newRow("encoding we cannot read")
+            << envelope("<NS1:logoutResponse xmlns:NS1=\"urn:VelstorIntf-IVelstor\"><return>x</return></NS1:logoutResponse>")
+                   .replace("encoding=\"utf-8\"", "encoding=\"x-klingon\"")
+            << QStringLiteral("kodlaması");
+        QTest::newRow("base64 with a stray character")
+            << envelope("<NS1:getFileResponse xmlns:NS1=\"urn:VelstorIntf-IVelstor\"><return>AAEC\n/w=*</return></NS1:getFileResponse>")
+            << QStringLiteral("base64");
+        QTest::newRow("two items at one position")
+            << envelope("<NS1:listUsersGroupResponse xmlns:NS1=\"urn:VelstorIntf-IVelstor\"><return>"
+                        "<item SOAP-ENC:position=\"[1]\"/><item SOAP-ENC:position=\"[1]\"/></return></NS1:listUsersGroupResponse>")
+            << QStringLiteral("iki kez");
+        QTest::newRow("position far past any page")
+            << envelope("<NS1:listUsersGroupResponse xmlns:NS1=\"urn:VelstorIntf-IVelstor\"><return>"
+                        "<item SOAP-ENC:position=\"[900000000]\"/></return></NS1:listUsersGroupResponse>")
+            << QStringLiteral("çok fazla kayıt");
         QTest::newRow("reference loop") << envelope("<NS1:CheckSessionResponse xmlns:NS1=\"urn:VelstorIntf-IVelstor\"><return href=\"#a\"/></NS1:CheckSessionResponse>"
                                                     "<x id=\"a\" href=\"#b\"/><y id=\"b\" href=\"#a\"/>")
                                         << QStringLiteral("döngüsel");
@@ -426,7 +523,10 @@ private slots:
     {
         QFETCH(QByteArray, xml);
         QFETCH(QString, messagePart);
-        const char *operation = xml.contains("listUsersGroup") ? "listUsersGroup" : "CheckSession";
+        const char *operation = "CheckSession";
+        for (const char *name : {"listUsersGroup", "listDABRecords", "getCurrencyRate", "logout", "getFile"})
+            if (xml.contains(QByteArray(name) + "Response"))
+                operation = name;
         try {
             soap::decodeResponse(xml, op(operation));
             QFAIL("a broken answer must raise");
@@ -534,6 +634,76 @@ private slots:
         } catch (const VelstorError &e) {
             QCOMPARE(int(e.kind()), kind);
             QVERIFY(!e.message().isEmpty());
+        }
+    }
+
+    // What the server says on an error page is worth more than our guess.
+    void errorPagesKeepServerText_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QByteArray>("contentType");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("messagePart");
+        const QByteArray fault = envelope("<SOAP-ENV:Fault><faultcode>SOAP-ENV:Server</faultcode><faultstring>Yetkiniz yok</faultstring></SOAP-ENV:Fault>");
+        QTest::newRow("fault sent as text/html") << fault << QByteArray("text/html") << int(VelstorError::Kind::Fault)
+                                                 << QStringLiteral("Yetkiniz yok");
+        QTest::newRow("fault sent as text/plain") << fault << QByteArray("text/plain; charset=utf-8")
+                                                  << int(VelstorError::Kind::Fault) << QStringLiteral("Yetkiniz yok");
+        QTest::newRow("plain text") << QByteArray("Veritabanı kilitli, az sonra deneyin") << QByteArray("text/plain")
+                                    << int(VelstorError::Kind::Transport) << QStringLiteral("Veritabanı kilitli");
+        QTest::newRow("HTML page") << QByteArray("<html><head><title>Hata</title></head><body><p>Bakım &amp; güncelleme</p></body></html>")
+                                   << QByteArray("text/html") << int(VelstorError::Kind::Transport)
+                                   << QStringLiteral("Bakım & güncelleme");
+    }
+
+    void errorPagesKeepServerText()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(QByteArray, contentType);
+        QFETCH(int, kind);
+        QFETCH(QString, messagePart);
+        HttpTestServer server;
+        server.enqueue(500, body, contentType);
+        try {
+            SoapClient(server.baseUrl() + QLatin1String(kVelstorSoapPath)).call("CheckSession", {QStringLiteral("t")});
+            QFAIL("the call must fail");
+        } catch (const VelstorError &e) {
+            QCOMPARE(int(e.kind()), kind);
+            QVERIFY2(e.message().contains(messagePart), qPrintable(e.message()));
+        }
+    }
+
+    void plainHttpOnlyToLoopback_data()
+    {
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<bool>("loopback");
+        QTest::newRow("localhost") << "localhost" << true;
+        QTest::newRow("127.0.0.1") << "127.0.0.1" << true;
+        QTest::newRow("127.0.0.2") << "127.0.0.2" << true;
+        QTest::newRow("::1") << "::1" << true;
+        QTest::newRow("any address") << "0.0.0.0" << false;
+        QTest::newRow("private address") << "10.0.0.1" << false;
+        QTest::newRow("name") << "velstor.example" << false;
+        QTest::newRow("name starting like loopback") << "127.0.0.1.example" << false;
+    }
+
+    void plainHttpOnlyToLoopback()
+    {
+        QFETCH(QString, host);
+        QFETCH(bool, loopback);
+        QCOMPARE(http::isLoopbackHost(host), loopback);
+    }
+
+    void plainHttpRefused()
+    {
+        // 0.0.0.0 is not loopback by name, yet a connection to it would stay on
+        // this machine: nothing leaves it even if the refusal were missing.
+        try {
+            SoapClient(QStringLiteral("http://0.0.0.0:1") + QLatin1String(kVelstorSoapPath)).call("CheckSession", {QStringLiteral("t")});
+            QFAIL("the call must be refused");
+        } catch (const VelstorError &e) {
+            QCOMPARE(e.kind(), VelstorError::Kind::Transport);
+            QVERIFY2(e.message().contains(QStringLiteral("şifrelenmemiş")), qPrintable(e.message()));
         }
     }
 

@@ -16,39 +16,11 @@ except ImportError:
     print("python3-zeep is not installed; skipping")
     sys.exit(77)
 
-SOAP_ENC = "http://schemas.xmlsoap.org/soap/encoding/"
+class LoopbackTransport(Transport):
+    """Loads nothing but what the service itself serves: the description must
+    be usable as served, its imports included, on a machine that is offline."""
 
-# The SOAP encoding schema that RPC/encoded descriptions import. It is not
-# fetched from the network: this is the part of it the arrays need.
-SOAP_ENC_SCHEMA = b"""<?xml version="1.0"?>
-<xs:schema xmlns:xs="http://www.w3.org/2001/XMLSchema"
-    xmlns:tns="http://schemas.xmlsoap.org/soap/encoding/"
-    targetNamespace="http://schemas.xmlsoap.org/soap/encoding/">
-  <xs:attribute name="arrayType" type="xs:string"/>
-  <xs:attribute name="offset" type="xs:string"/>
-  <xs:attributeGroup name="commonAttributes">
-    <xs:attribute name="id" type="xs:ID"/>
-    <xs:attribute name="href" type="xs:anyURI"/>
-  </xs:attributeGroup>
-  <xs:attributeGroup name="arrayAttributes">
-    <xs:attribute ref="tns:arrayType"/>
-    <xs:attribute ref="tns:offset"/>
-  </xs:attributeGroup>
-  <xs:complexType name="Array">
-    <xs:sequence>
-      <xs:any namespace="##any" minOccurs="0" maxOccurs="unbounded" processContents="lax"/>
-    </xs:sequence>
-    <xs:attributeGroup ref="tns:arrayAttributes"/>
-    <xs:attributeGroup ref="tns:commonAttributes"/>
-  </xs:complexType>
-</xs:schema>
-"""
-
-
-class OfflineTransport(Transport):
     def load(self, url):
-        if url.rstrip("/") == SOAP_ENC.rstrip("/"):
-            return SOAP_ENC_SCHEMA
         if not url.startswith("http://127.0.0.1:"):
             raise RuntimeError("refusing to load " + url)
         return super().load(url)
@@ -73,7 +45,7 @@ def main():
             if not match:
                 fail("no port line: " + line)
             base = match.group(1)
-            client = zeep.Client(base + "/velstor.dll/wsdl/IVelstor", transport=OfflineTransport())
+            client = zeep.Client(base + "/velstor.dll/wsdl/IVelstor", transport=LoopbackTransport())
             service = client.bind("IVelstorservice", "IVelstorPort")
 
             info = service.login(UserName="ADMIN", Password="Admin#2024")
