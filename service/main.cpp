@@ -94,8 +94,9 @@ int main(int argc, char *argv[])
     settings.clientVersion = parser.value(versionOpt);
     bool ok = false;
     settings.sessionCheckSeconds = parser.value(checkOpt).toInt(&ok);
-    if (!ok || settings.sessionCheckSeconds < 0)
-        return fail(QStringLiteral("--session-check-seconds expects a whole number"));
+    // 0 would have every client ask again at once, in a busy loop.
+    if (!ok || settings.sessionCheckSeconds < 1)
+        return fail(QStringLiteral("--session-check-seconds expects a whole number of at least 1"));
     settings.sessionTimeoutMinutes = parser.value(timeoutOpt).toDouble(&ok);
     if (!ok || settings.sessionTimeoutMinutes < 0)
         return fail(QStringLiteral("--session-timeout-minutes expects a number"));

@@ -290,6 +290,11 @@ void TestService::sessionExpires()
     QCOMPARE(service->CheckSession(info.Token), 7);
     QTRY_COMPARE_WITH_TIMEOUT(service->CheckSession(info.Token), -1, 10000);
     QVERIFY_THROWS_EXCEPTION(VelstorError, service->getUsersGroupType(info.Token));
+
+    // An interval of 0 would send every client into a busy loop of checks.
+    ServiceProcess busy{{QStringLiteral("--session-check-seconds"), QStringLiteral("0")}};
+    QVERIFY(!busy.start(&error, 5000));
+    QVERIFY2(error.contains(QStringLiteral("at least 1")), qPrintable(error));
 }
 
 void TestService::passwordNeverTravelsBack()
