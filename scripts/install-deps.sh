@@ -9,7 +9,8 @@ PACKAGES=(
   libqt6sql6-sqlite libsqlite3-dev qtkeychain-qt6-dev qt6-translations-l10n
   libssl-dev libpugixml-dev zlib1g-dev libx11-dev libgl-dev
   libbenchmark-dev
-  xvfb xauth python3 python3-zeep openssl
+  libxlsxwriter-dev
+  xvfb xauth python3 python3-zeep python3-openpyxl openssl
 )
 
 missing=()
