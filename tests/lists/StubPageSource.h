@@ -26,3 +26,17 @@ public:
     QList<LookUpPageRequest> requests;
     int failAtRequest = 0; // 1-based; 0 never
 };
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QWidget>
+
+// With QELT_SCREENSHOT_DIR set, a test leaves a picture of the window there.
+inline void saveScreenshot(QWidget *window, const QString &name)
+{
+    const QString dir = qEnvironmentVariable("QELT_SCREENSHOT_DIR");
+    if (dir.isEmpty())
+        return;
+    QCoreApplication::processEvents(); // the layout follows the buttons the window showed
+    window->grab().save(QDir(dir).filePath(name + QStringLiteral(".png")));
+}

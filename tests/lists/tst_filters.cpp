@@ -1,3 +1,4 @@
+#include "StubPageSource.h"
 #include "TLookUpAdvFilterForms.h"
 #include "TUserSession.h"
 #include "widgets/DateEditEx.h"
@@ -189,6 +190,8 @@ private slots:
         QVERIFY(!dialog.findChild<QAbstractButton *>(QStringLiteral("btnShopList"))->isEnabled());
         QCOMPARE(texts(dialog.createWhereList()),
                  (QStringList{"M.CustomerId|=|3|STRING", "M.ShopId|=|8|STRING"}));
+        dialog.show();
+        saveScreenshot(&dialog, QStringLiteral("filter-vatoff"));
     }
 
     void reversedRangeKeepsTheDialogOpen()

@@ -186,7 +186,14 @@ private slots:
         QFETCH(bool, highlighted);
         TVatoffInvoiceList invoice;
         invoice.InvoiceTotal = total;
-        StubPageSource<TVatoffInvoiceList> source({invoice});
+        invoice.InvoiceSerial = QStringLiteral("A");
+        invoice.InvoiceNo = QStringLiteral("1001");
+        invoice.TouristNameSurname = QStringLiteral("JOHN SMITH");
+        invoice.InvoiceDate = QDate(2024, 3, 5);
+        TVatoffInvoiceList small = invoice;
+        small.InvoiceNo = QStringLiteral("1002");
+        small.InvoiceTotal = 850;
+        StubPageSource<TVatoffInvoiceList> source({invoice, small});
         TLookUpForm form;
         form.LookUpType = lkVatoffInvoices;
         form.setPageSource(&source);
@@ -194,6 +201,11 @@ private slots:
         const QModelIndex cell = form.grid()->model()->index(0, 3);
         QCOMPARE(cell.data(Qt::ForegroundRole).value<QColor>() == QColor(Qt::red), highlighted);
         QCOMPARE(cell.data(Qt::FontRole).value<QFont>().bold(), highlighted);
+        if (highlighted) {
+            form.grid()->clearSelection(); // the red shows
+            form.show();
+            saveScreenshot(&form, QStringLiteral("lookup-invoices"));
+        }
     }
 
     void pagesForwardAndBack()
