@@ -121,38 +121,34 @@ RecordComboBox *TLookUpAdvFilterForm::addDefinitionBox(const QString &objectName
     return box;
 }
 
-void TLookUpAdvFilterForm::addCustomerRow()
+void TLookUpAdvFilterForm::addPickerRow(const QString &name, const QString &label, QLabel *&caption,
+                                        QLineEdit *&edit, QToolButton *&button, void (TLookUpAdvFilterForm::*pick)())
 {
     const int row = m_rows->rowCount();
-    lblCustomerName = new QLabel(QStringLiteral("Firma Adı"), this);
-    lblCustomerName->setObjectName(QStringLiteral("lblCustomerName"));
-    edtCustomerName = new QLineEdit(this);
-    edtCustomerName->setObjectName(QStringLiteral("edtCustomerName"));
-    edtCustomerName->setReadOnly(true);
-    btnCustomerList = new QToolButton(this);
-    btnCustomerList->setObjectName(QStringLiteral("btnCustomerList"));
-    StyleLookupButton(btnCustomerList);
-    connect(btnCustomerList, &QToolButton::clicked, this, &TLookUpAdvFilterForm::pickCustomer);
-    m_rows->addWidget(lblCustomerName, row, 0);
-    m_rows->addWidget(edtCustomerName, row, 1, 1, 3);
-    m_rows->addWidget(btnCustomerList, row, 4);
+    caption = new QLabel(label, this);
+    caption->setObjectName(QStringLiteral("lbl") + name);
+    edit = new QLineEdit(this);
+    edit->setObjectName(QStringLiteral("edt") + name);
+    edit->setReadOnly(true); // filled by the picker only
+    button = new QToolButton(this);
+    button->setObjectName(QStringLiteral("btn") + name.chopped(4) + QStringLiteral("List"));
+    StyleLookupButton(button);
+    connect(button, &QToolButton::clicked, this, pick);
+    m_rows->addWidget(caption, row, 0);
+    m_rows->addWidget(edit, row, 1, 1, 3);
+    m_rows->addWidget(button, row, 4);
+}
+
+void TLookUpAdvFilterForm::addCustomerRow()
+{
+    addPickerRow(QStringLiteral("CustomerName"), QStringLiteral("Firma Adı"), lblCustomerName, edtCustomerName,
+                 btnCustomerList, &TLookUpAdvFilterForm::pickCustomer);
 }
 
 void TLookUpAdvFilterForm::addShopRow()
 {
-    const int row = m_rows->rowCount();
-    lblShopName = new QLabel(QStringLiteral("Şube Adı"), this);
-    lblShopName->setObjectName(QStringLiteral("lblShopName"));
-    edtShopName = new QLineEdit(this);
-    edtShopName->setObjectName(QStringLiteral("edtShopName"));
-    edtShopName->setReadOnly(true);
-    btnShopList = new QToolButton(this);
-    btnShopList->setObjectName(QStringLiteral("btnShopList"));
-    StyleLookupButton(btnShopList);
-    connect(btnShopList, &QToolButton::clicked, this, &TLookUpAdvFilterForm::pickShop);
-    m_rows->addWidget(lblShopName, row, 0);
-    m_rows->addWidget(edtShopName, row, 1, 1, 3);
-    m_rows->addWidget(btnShopList, row, 4);
+    addPickerRow(QStringLiteral("ShopName"), QStringLiteral("Şube Adı"), lblShopName, edtShopName, btnShopList,
+                 &TLookUpAdvFilterForm::pickShop);
 }
 
 void TLookUpAdvFilterForm::SelfInitialize()

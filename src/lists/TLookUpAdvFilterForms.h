@@ -79,6 +79,9 @@ protected:
     QPushButton *Button_Close = nullptr;
 
 private:
+    // A read-only box with its label and picker button: lbl<name>, edt<name>, btn…List.
+    void addPickerRow(const QString &name, const QString &label, QLabel *&caption, QLineEdit *&edit,
+                      QToolButton *&button, void (TLookUpAdvFilterForm::*pick)());
     void pickCustomer();
     void pickShop();
     void onChoose();

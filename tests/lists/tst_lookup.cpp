@@ -61,6 +61,16 @@ void press(QWidget *window, const char *name)
     QTest::mouseClick(window->findChild<QAbstractButton *>(QLatin1String(name)), Qt::LeftButton);
 }
 
+// The window on screen at its second page, searching column searchColumn.
+void showSecondPage(TLookUpForm &form, LookUpPageSource &source, int searchColumn)
+{
+    form.SearchColumn = searchColumn;
+    form.setPageSource(&source);
+    form.getLookUpData();
+    form.show();
+    press(&form, "btnNextPage");
+}
+
 QStringList whereTexts(const TWhereFields &list)
 {
     QStringList texts;
@@ -287,11 +297,7 @@ private slots:
     {
         StubPageSource<TCustomer> source(customers(120));
         TLookUpForm form;
-        form.SearchColumn = 2;
-        form.setPageSource(&source);
-        form.getLookUpData();
-        form.show();
-        press(&form, "btnNextPage");
+        showSecondPage(form, source, 2);
         QTest::keyClicks(form.searchEdit(), QStringLiteral("FIR"));
         QTest::keyClick(form.searchEdit(), Qt::Key_Return);
         QCOMPARE(source.lastParams().RecordFrom, 1);
@@ -378,11 +384,7 @@ private slots:
     {
         StubPageSource<TCustomer> source(customers(60));
         TLookUpForm form;
-        form.SearchColumn = 8;
-        form.setPageSource(&source);
-        form.getLookUpData();
-        form.show();
-        press(&form, "btnNextPage");
+        showSecondPage(form, source, 8);
         QHeaderView *header = form.grid()->horizontalHeader();
         QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(header->sectionViewportPosition(3) + 5, 5));
         QCOMPARE(form.SearchColumn, 3);
