@@ -1,4 +1,5 @@
 #include "AppSettings.h"
+#include "ListWindows.h"
 #include "widgets/Dialogs.h"
 #include "widgets/ErrorReport.h"
 #include "StartUp.h"
@@ -45,6 +46,7 @@ int main(int argc, char **argv)
 
     // Each window library registers its windows here (registerListWindows(), …);
     // the main window finds them by menu ID.
+    registerListWindows();
 
     QString error;
     if (!StartUp::configureProtocol(&error)) {

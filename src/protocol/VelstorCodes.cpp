@@ -202,14 +202,47 @@ const QStringList &listColumns(int lookUpKind)
         {lkOFTProducts,
          {"URUN_ID", "URUN_KODU", "URUN_ADI", "URUN_KISA_ADI", "URUN_GTIP", "BIRIM_KODU", "KDV_ORANI", "MINIMUM_FIYAT",
           "MAKSIMUM_FIYAT"}},
+        {lkOFTInvoices,
+         {"FATURAID", "BASIM_YAPILDI", "IMALATCI_UNVANI", "IMALATCI_FATURA_TARIHI", "IMALATCI_FATURA_SERISI",
+          "IMALATCI_FATURA_NUMARASI", "KOLI_SAYISI", "KOLI_NUMARASI", "KARGO_ADI", "ONAY_NO", "TURIST_ADI", "UYRUK",
+          "PASAPORT_NO", "FATURA_TARIHI", "FATURA_SERISI", "FATURA_NUMARASI", "IMALATCI_FATURA_TUTARI",
+          "IMALATCI_IRSALIYE_TARIHI", "IMALATCI_IRSALIYE_NUMARASI", "DIIB1_NO", "DIIB1_TARIH", "DIIB2_NO",
+          "DIIB2_TARIH", "BEYANDA_BULUNAN", "ESYANIN_GIDECEGI_ULKE", "FATURA_ESYANIN_KIYMETI", "FATURA_DOVIZ",
+          "FATURA_DOVIZ_KURU", "FATURA_DOVIZ_KURU_TARIHI", "GUMRUK_KAPISI", "ONAY_TARIHI"}},
         {lkUsers,
          {"UserId", "UserName", "UserSurname", "EMail", "CustomerName", "ShopName", "GroupName", "UserEnabled",
           "FailCount"}},
         {lkUserGroups, {"GroupId", "GroupName", "GroupType"}},
+        {lkDABRecords,
+         {"DABID", "DABPrinted", "DABTalimatNo", "DABTalimatTarihi", "ImalatciUnvani", "DABBankaAdi",
+          "DABBankaSubeAdi", "DABTalimatTutari", "DABDovizKodu"}},
+        {lkDABAvailableInvoices,
+         {"OFTId", "OFTTarihi", "OFTSeri", "OFTNo", "OFTImalatciFirmaAdi", "ToplamTutar", "DovizKodu", "DovizKuru",
+          "TalimataAcikTutar"}},
+        // Column 17 ("KDV Oranı") shows nothing: an invoice has one rate per line, not one for the list.
+        {lkVatoffInvoices,
+         {"InvoiceId", "InvoiceSerial", "InvoiceNo", "TouristNameSurname", "TouristPassportId", "InvoiceDate",
+          "LeavingDate", "TransportCompanyName", "TransportCompanyJourneyNo", "LeavingTime", "DestinationCountry",
+          "DestinationCityName", "TouristAgencyName", "TouristGuideName", "InvoiceTotal", "InvoiceVatTotal",
+          "InvoiceGrandTotal", "", "TouristHotelName", "Representer", "Note", "NationCountry", "TouristAdress",
+          "TouristTelephone", "CustomName", "InvoiceApproved", "InvoiceApproveDate", "InvoiceApproveNo",
+          "InvoiceApproveStatus", "CustomerName", "ShopName", "ReferenceNo", "RFIDId", "InvoicePrinted",
+          "TouristNationalityId", "DestinationCountryId", "CustomId", "TransportTypeId", "TransportCompanyId",
+          "CustomerId", "ShopId", "CustomerAssistentId"}},
         {lkVatoffProducts,
          {"ProductId", "ProductCode", "ProductName", "ProductShortName", "ProductGtip", "ProductUnitId",
           "ProductUnitName", "ProductVatRate", "ProductSpecialVatRate", "ProductGroupId", "ProductGroupName"}},
         {lkCustomerShops, {"ShopId", "CustomerId", "CustomerName", "ShopCode", "ShopName"}},
+        // Column 10 ("İşlem Tipi") is the record type: 1 refund, 2 transfer.
+        {lkTaxfreePayments,
+         {"TaxfreePaymentId", "OperationNo", "OperationDate", "CustomerName", "ShopName", "ReturnTotal",
+          "CurrencyName", "CurrencyRate", "CurrencyTotal", "AccountsPayableName", "RecordType", "CustomName",
+          "InvoiceDate", "InvoiceSerial", "InvoiceNo", "SubTotal", "VatTotal", "GrandTotal", "TouristNameSurname",
+          "TouristNationalityName", "TouristPassportId", "ApproveDate", "ApproveNo", "PaymentCost",
+          "TaxfreeInvoiceId"}},
+        {lkInvoiceDeliveries,
+         {"InvoiceDeliveryId", "OperationDate", "CustomerName", "ShopName", "InvoiceSerial", "InvoiceFirst",
+          "InvoiceLast", "PrintYear", "InvoiceTypeName", "PrintingHouseName"}},
     };
     static const QStringList none;
     const auto found = columns.constFind(lookUpKind);
@@ -218,5 +251,7 @@ const QStringList &listColumns(int lookUpKind)
 
 int listColumnNumber(int lookUpKind, const QString &fieldName)
 {
+    if (fieldName.isEmpty())
+        return -1;
     return int(listColumns(lookUpKind).indexOf(fieldName));
 }

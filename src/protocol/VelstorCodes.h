@@ -120,7 +120,8 @@ enum LookUpKind {
 
 // Column n of a list kind's grid, as the record field it shows. These numbers
 // are what OrderByColumnID, LikeColumnID and WhereColumnID mean on the wire;
-// column 0 is always the key. Empty for a kind not described yet.
+// column 0 is always the key; an empty name is a column that shows nothing.
+// Empty for a number that is no list kind.
 const QStringList &listColumns(int lookUpKind);
 // The number of a column by its field name; -1 when the kind has none.
 int listColumnNumber(int lookUpKind, const QString &fieldName);

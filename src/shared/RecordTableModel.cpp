@@ -3,7 +3,9 @@
 #include "DateUtils.h"
 #include "NumberFormat.h"
 
+#include <QColor>
 #include <QDateTime>
+#include <QFont>
 
 QString formatGridValue(const QVariant &value, GridColumnKind kind, const QString &mask)
 {
@@ -82,9 +84,31 @@ QVariant RecordTableModelBase::cell(int row, int column) const
 
 QVariant RecordTableModelBase::shownValue(int row, int column) const
 {
-    const QVariant value = cell(row, column);
+    if (row < 0 || row >= recordCount() || column < 0 || column >= m_columns.size())
+        return {};
     const RecordColumn &c = m_columns.at(column);
+    const QVariant value = c.compute ? c.compute(*this, row) : cell(row, column);
     return c.display ? c.display(value) : value;
+}
+
+QVariant RecordTableModelBase::fieldValue(int row, const QString &field) const
+{
+    if (row < 0 || row >= recordCount())
+        return {};
+    const int property = m_meta->indexOfProperty(field.toLatin1().constData());
+    return property < 0 ? QVariant() : m_meta->property(property).readOnGadget(recordData(row));
+}
+
+void RecordTableModelBase::setRowHighlight(std::function<bool(const RecordTableModelBase &, int)> highlight)
+{
+    beginResetModel();
+    m_rowHighlight = std::move(highlight);
+    endResetModel();
+}
+
+bool RecordTableModelBase::rowIsHighlighted(int row) const
+{
+    return m_rowHighlight && row >= 0 && row < recordCount() && m_rowHighlight(*this, row);
 }
 
 QString RecordTableModelBase::cellText(int row, int column) const
@@ -137,6 +161,15 @@ QVariant RecordTableModelBase::data(const QModelIndex &index, int role) const
     case Qt::CheckStateRole:
         if (column.kind == GridColumnKind::Flag)
             return flagIsSet(shownValue(index.row(), index.column())) ? Qt::Checked : Qt::Unchecked;
+        return {};
+    case Qt::ForegroundRole:
+        return rowIsHighlighted(index.row()) ? QVariant(QColor(Qt::red)) : QVariant();
+    case Qt::FontRole:
+        if (rowIsHighlighted(index.row())) {
+            QFont bold;
+            bold.setBold(true);
+            return bold;
+        }
         return {};
     case Qt::TextAlignmentRole:
         if (column.kind == GridColumnKind::Number)

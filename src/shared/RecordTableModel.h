@@ -33,6 +33,9 @@ struct RecordColumn
     bool editable = false;
     // Turns the stored value into what the column shows (a code into its text).
     std::function<QVariant(const QVariant &)> display;
+    // Takes the column's value from the whole row instead of its field (an
+    // amount signed by the row's record type); `display` still applies.
+    std::function<QVariant(const class RecordTableModelBase &model, int row)> compute;
 };
 
 // The text of a value in a column of the given kind and mask.
@@ -50,10 +53,19 @@ public:
     const RecordColumn &column(int index) const { return m_columns.at(index); }
     const QList<RecordColumn> &columns() const { return m_columns; }
     int columnOfField(const QString &field) const; // -1 when no column shows it
+    const QMetaObject *recordMeta() const { return m_meta; }
 
-    // The stored value of a cell (before `display`), and the text it shows.
+    // The stored value of a cell (before `compute` and `display`), the value
+    // it shows, and that value as text.
     QVariant cell(int row, int column) const;
+    QVariant shownValue(int row, int column) const;
     QString cellText(int row, int column) const;
+    // A field of the row's record, whether a column shows it or not.
+    QVariant fieldValue(int row, const QString &field) const;
+
+    // Rows for which this answers true are drawn in bold red.
+    void setRowHighlight(std::function<bool(const RecordTableModelBase &model, int row)> highlight);
+    bool rowIsHighlighted(int row) const;
     bool setCell(int row, int column, const QVariant &value);
 
     int rowCount(const QModelIndex &parent = {}) const override;
@@ -72,11 +84,10 @@ protected:
     virtual void *recordData(int row) = 0;
 
 private:
-    QVariant shownValue(int row, int column) const;
-
     const QMetaObject *m_meta;
     QList<RecordColumn> m_columns;
     QList<int> m_propertyIndex; // per column; -1 when the record has no such field
+    std::function<bool(const RecordTableModelBase &, int)> m_rowHighlight;
 };
 
 template <typename T> class RecordTableModel : public RecordTableModelBase

@@ -7,6 +7,7 @@
 
 #include <QHash>
 #include <QHeaderView>
+#include <QScrollBar>
 
 namespace CellEditors {
 
@@ -139,15 +140,17 @@ int RecordGrid::addXGridColumn(int xColCount, const QString &field, GridColumnKi
                                const QString &xColumnName, bool xColumnVisible, int xColumnWidth,
                                const QString &xColumnFormatMask)
 {
+    return addXGridColumn(xColCount, RecordColumn(field, xColumnName, xColumnClass, xColumnFormatMask, xColumnWidth,
+                                                  xColumnVisible));
+}
+
+int RecordGrid::addXGridColumn(int xColCount, const RecordColumn &column)
+{
     Q_ASSERT(m_recordModel && m_recordModel->columnCount() == xColCount);
-    RecordColumn column;
-    column.field = field;
-    column.caption = xColumnName;
-    column.kind = xColumnClass;
-    column.mask = xColumnClass == GridColumnKind::Number ? xColumnFormatMask : QString();
-    column.width = xColumnWidth;
-    column.visible = xColumnVisible;
-    m_recordModel->addColumn(column);
+    RecordColumn added = column;
+    if (added.kind != GridColumnKind::Number)
+        added.mask.clear(); // only number columns have a display mask
+    m_recordModel->addColumn(added);
     return xColCount + 1;
 }
 
@@ -193,4 +196,16 @@ int RecordGrid::selectedRow() const
     if (!rows.isEmpty())
         return rows.first().row();
     return currentIndex().isValid() ? currentIndex().row() : -1;
+}
+
+int RecordGrid::horizontalPosition() const
+{
+    return horizontalScrollBar()->value();
+}
+
+void RecordGrid::setHorizontalPosition(int position)
+{
+    // The range follows new columns only at the next layout; bring it up to date first.
+    updateGeometries();
+    horizontalScrollBar()->setValue(position);
 }

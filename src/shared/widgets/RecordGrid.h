@@ -62,6 +62,8 @@ public:
     // record model and returns xColCount + 1.
     int addXGridColumn(int xColCount, const QString &field, GridColumnKind xColumnClass, const QString &xColumnName,
                        bool xColumnVisible, int xColumnWidth, const QString &xColumnFormatMask = {});
+    // The same for a column described whole (with its computed text).
+    int addXGridColumn(int xColCount, const RecordColumn &column);
 
     // Shows an in-memory table; masks and kinds of its columns come from setColumnFormat.
     void showMemTable(TMemTable *table);
@@ -73,6 +75,10 @@ public:
     QString cellText(int row, int column) const; // as displayed
     QString columnCaption(int column) const;
     int selectedRow() const; // -1 when none
+
+    // The horizontal scroll position, kept across a reload that rebuilds the columns.
+    int horizontalPosition() const;
+    void setHorizontalPosition(int position);
 
 signals:
     void flagToggled(int row, int column, bool checked);

@@ -1,0 +1,31 @@
+#pragma once
+
+// Excel export of a paged list: the whole list the window selects, fetched
+// page by page into one sheet with the conventions of SheetExport.
+
+#include "LookUpKinds.h"
+
+#include <functional>
+
+class QWidget;
+
+// The sheet layout of a list kind (the columns the user sees in the grid);
+// empty for a kind that does not export.
+QList<RecordColumn> lookUpExportLayout(int kind);
+
+struct ExportOutcome
+{
+    int records = 0;
+    bool written = false;
+    QString error; // why the file could not be written
+};
+
+// Writes every page of `request`, from its first page on, 50 records a
+// request, until a page comes back empty. Failures of the page source
+// propagate and leave no file. `progress` hears the count after each page.
+ExportOutcome writeListWorkbook(LookUpPageSource &source, LookUpPageRequest request, const QString &fileName,
+                                const std::function<void(int records)> &progress = {});
+
+// "Excel'e Aktar": asks for the file, shows the busy window while it runs and
+// tells the user how it ended. The list window's own page is not moved.
+void exportLookUpList(QWidget *window, LookUpPageSource &source, const LookUpPageRequest &request);
