@@ -7,6 +7,9 @@
 #include <QEventLoop>
 #include <QHostAddress>
 #include <QNetworkAccessManager>
+#include <QNetworkCookie>
+#include <QNetworkCookieJar>
+#include <QPointer>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QThread>
@@ -17,6 +20,34 @@ namespace http {
 namespace {
 
 int g_activeCalls = 0; // GUI thread only
+
+// Keeps no cookies: every call stands on its own, whatever a server sets.
+class NoCookies : public QNetworkCookieJar
+{
+public:
+    bool setCookiesFromUrl(const QList<QNetworkCookie> &, const QUrl &) override { return false; }
+    QList<QNetworkCookie> cookiesForUrl(const QUrl &) const override { return {}; }
+};
+
+// One network access manager per thread, so calls reuse the open connection
+// and its thread instead of building both anew every time (a few
+// milliseconds a call). Callers still take a fresh proxy per call; nothing
+// else is shared between calls: no cookies, no cache.
+QNetworkAccessManager &threadManager()
+{
+    thread_local QPointer<QNetworkAccessManager> manager;
+    thread_local std::unique_ptr<QNetworkAccessManager> owned; // threads other than the application's
+    if (!manager) {
+        auto *created = new QNetworkAccessManager;
+        created->setCookieJar(new NoCookies);
+        if (QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread())
+            created->setParent(QCoreApplication::instance()); // gone with the application
+        else
+            owned.reset(created);
+        manager = created;
+    }
+    return *manager;
+}
 
 bool onGuiThread()
 {
@@ -101,7 +132,7 @@ Answer exchange(Verb verb, QNetworkRequest request, const QByteArray &body)
                            .arg(url.host()));
     const ProtocolConfig &config = protocolConfig();
     BusyScope busy;
-    QNetworkAccessManager manager; // fresh per call: no session id or cookies carried over
+    QNetworkAccessManager &manager = threadManager();
     request.setTransferTimeout(config.timeoutMs);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
 
