@@ -112,8 +112,12 @@ void TLookUpForm::buildControls()
     m_searchPanel->setMinimumWidth(75);
     m_rangePanel = new QLabel(StatusBar);
     m_rangePanel->setObjectName(QStringLiteral("RecordRangePanel"));
+    m_totalsPanel = new QLabel(StatusBar);
+    m_totalsPanel->setObjectName(QStringLiteral("SelectionTotalsPanel"));
     StatusBar->addWidget(m_searchPanel, 1);
+    StatusBar->addPermanentWidget(m_totalsPanel);
     StatusBar->addPermanentWidget(m_rangePanel);
+    connect(nxgridLookUp, &RecordGrid::rowSelectionChanged, this, &TLookUpForm::showSelectionTotals);
 
     auto *top = new QHBoxLayout;
     top->addWidget(lblSearch);
@@ -370,6 +374,19 @@ void TLookUpForm::showRecordRange(int count)
                                           .arg(SearchParams.RecordFrom)
                                           .arg(SearchParams.RecordFrom + count - 1)
                                     : QString());
+}
+
+void TLookUpForm::showSelectionTotals()
+{
+    const QList<int> rows = nxgridLookUp->selectedRows();
+    QStringList parts;
+    if (rows.size() > 1) {
+        for (const RecordGrid::ColumnTotal &total : nxgridLookUp->selectedTotals())
+            parts << total.caption + QStringLiteral(": ") + total.text;
+    }
+    m_totalsPanel->setText(parts.isEmpty() ? QString()
+                                           : QStringLiteral("Seçili %1 kayıt — ").arg(rows.size())
+                                                 + parts.join(QStringLiteral("; ")));
 }
 
 int TLookUpForm::selectedRow() const

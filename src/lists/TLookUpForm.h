@@ -86,6 +86,7 @@ private:
     void chooseSearchColumn(int column);
     void showSearchColumn();
     void showRecordRange(int count);
+    void showSelectionTotals();
     void choose();
     void openAdvancedFilter();
     void clearAdvancedFilter();
@@ -111,6 +112,7 @@ private:
     QMenu *PopupMenu = nullptr;
     QAction *KaytBilgisi1 = nullptr;
 
+    QLabel *m_totalsPanel = nullptr; // sums of the amount columns over the selected rows
     std::unique_ptr<RecordTableModelBase> m_model;
     int m_modelKind = -1;
     LookUpPageSource *m_source = nullptr;

@@ -218,6 +218,39 @@ private slots:
         }
     }
 
+    void selectedAmountsAddUp()
+    {
+        // Amounts that would leave a binary remainder when added as doubles.
+        QList<TVatoffInvoiceList> invoices;
+        for (double total : {0.1, 0.2, 1234.56}) {
+            TVatoffInvoiceList invoice;
+            invoice.InvoiceSerial = QStringLiteral("A");
+            invoice.InvoiceNo = QString::number(invoices.size() + 1);
+            invoice.InvoiceTotal = total;
+            invoices << invoice;
+        }
+        StubPageSource<TVatoffInvoiceList> source(invoices);
+        TLookUpForm form;
+        form.LookUpType = lkVatoffInvoices;
+        form.setPageSource(&source);
+        QCOMPARE(form.getLookUpData(), 0);
+        auto *panel = form.findChild<QLabel *>(QStringLiteral("SelectionTotalsPanel"));
+        QVERIFY(panel);
+        form.grid()->selectRow(0);
+        QCOMPARE(panel->text(), QString()); // one row: nothing to add up
+        form.grid()->selectAll();
+        const QList<RecordGrid::ColumnTotal> totals = form.grid()->selectedTotals();
+        QVERIFY(!totals.isEmpty());
+        QString totalText;
+        for (const RecordGrid::ColumnTotal &total : totals) {
+            if (form.grid()->recordModel()->column(total.column).field == QLatin1String("InvoiceTotal"))
+                totalText = total.text;
+        }
+        QCOMPARE(totalText, QStringLiteral("1.234,86"));
+        QVERIFY2(panel->text().startsWith(QStringLiteral("Seçili 3 kayıt")), qPrintable(panel->text()));
+        QVERIFY2(panel->text().contains(QStringLiteral("1.234,86")), qPrintable(panel->text()));
+    }
+
     void pagesForwardAndBack()
     {
         StubPageSource<TCustomer> source(customers(73));

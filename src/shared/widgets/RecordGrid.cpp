@@ -3,10 +3,14 @@
 #include "AmountEdit.h"
 #include "DateEditEx.h"
 #include "FdbsTable.h"
+#include "Rounding.h"
 #include "UpperCaseEdit.h"
 
 #include <QHash>
 #include <QHeaderView>
+
+#include <algorithm>
+#include <cmath>
 #include <QScrollBar>
 
 namespace CellEditors {
@@ -103,7 +107,8 @@ RecordGrid::RecordGrid(QWidget *parent) : QTableView(parent), m_delegate(new Rec
 {
     setItemDelegate(m_delegate);
     setSelectionBehavior(QAbstractItemView::SelectRows);
-    setSelectionMode(QAbstractItemView::SingleSelection);
+    // Several rows may be selected, so that their amounts can be added up.
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setAlternatingRowColors(true);
     horizontalHeader()->setSectionsMovable(false);
@@ -192,10 +197,49 @@ QString RecordGrid::columnCaption(int column) const
 
 int RecordGrid::selectedRow() const
 {
-    const QModelIndexList rows = selectionModel() ? selectionModel()->selectedRows() : QModelIndexList();
-    if (!rows.isEmpty())
-        return rows.first().row();
-    return currentIndex().isValid() ? currentIndex().row() : -1;
+    const QList<int> rows = selectedRows();
+    const QModelIndex current = currentIndex();
+    if (current.isValid() && (rows.isEmpty() || rows.contains(current.row())))
+        return current.row();
+    return rows.isEmpty() ? -1 : rows.first();
+}
+
+QList<int> RecordGrid::selectedRows() const
+{
+    QList<int> rows;
+    if (!selectionModel())
+        return rows;
+    for (const QModelIndex &index : selectionModel()->selectedRows())
+        rows.append(index.row());
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+QList<RecordGrid::ColumnTotal> RecordGrid::selectedTotals() const
+{
+    QList<ColumnTotal> totals;
+    if (!m_recordModel)
+        return totals;
+    const QList<int> rows = selectedRows();
+    for (int column = 0; column < m_recordModel->columnCount(); ++column) {
+        const RecordColumn &c = m_recordModel->column(column);
+        if (c.kind != GridColumnKind::Number || c.mask.isEmpty() || !c.visible)
+            continue;
+        const qsizetype point = c.mask.indexOf(QLatin1Char('.'));
+        const int decimals = point < 0 ? 0 : int(c.mask.size() - point - 1);
+        const double unit = std::pow(10.0, decimals);
+        qint64 sum = 0; // in units of the last shown decimal
+        for (int row : rows)
+            sum += qRound64(RoundHalfUp(decimals, m_recordModel->shownValue(row, column).toDouble()) * unit);
+        totals.append({column, c.caption, formatGridValue(double(sum) / unit, GridColumnKind::Number, c.mask)});
+    }
+    return totals;
+}
+
+void RecordGrid::selectionChanged(const QItemSelection &selected, const QItemSelection &deselected)
+{
+    QTableView::selectionChanged(selected, deselected);
+    emit rowSelectionChanged();
 }
 
 int RecordGrid::horizontalPosition() const

@@ -74,7 +74,19 @@ public:
     QVariant cell(int row, int column) const;   // the stored value
     QString cellText(int row, int column) const; // as displayed
     QString columnCaption(int column) const;
-    int selectedRow() const; // -1 when none
+    int selectedRow() const; // the current row when it is selected, else the first selected; -1 when none
+    QList<int> selectedRows() const; // in grid order
+
+    // Sums of the amount columns (number columns with a mask) over the
+    // selected rows, added in the column's own decimals so that no
+    // binary-floating remainder shows, as the columns show them.
+    struct ColumnTotal
+    {
+        int column = -1;
+        QString caption;
+        QString text;
+    };
+    QList<ColumnTotal> selectedTotals() const;
 
     // The horizontal scroll position, kept across a reload that rebuilds the columns.
     int horizontalPosition() const;
@@ -82,6 +94,10 @@ public:
 
 signals:
     void flagToggled(int row, int column, bool checked);
+    void rowSelectionChanged();
+
+protected:
+    void selectionChanged(const QItemSelection &selected, const QItemSelection &deselected) override;
 
 private:
     void applyColumnLayout();
