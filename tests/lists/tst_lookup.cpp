@@ -1,6 +1,6 @@
 #include "ListWindows.h"
 #include "ProtocolConfig.h"
-#include "ServiceProcess.h"
+#include "LoggedInService.h"
 #include "StubPageSource.h"
 #include "TLookUpAdvFilterForms.h"
 #include "TLookUpForm.h"
@@ -95,10 +95,6 @@ private slots:
         Dialogs::setTestMode(true);
         QString error;
         QVERIFY2(m_service.start(&error), qPrintable(error));
-        protocolConfig().serviceUrl = m_service.baseUrl();
-        m_session = std::make_unique<TUserSession>();
-        QVERIFY2(m_session->Login(QStringLiteral("ADMIN"), QStringLiteral("Admin#2024")),
-                 qPrintable(m_session->LoginInfo.StateMessage));
     }
     void init() { Dialogs::clearShown(); }
     void cleanup() { Dialogs::clearShown(); }
@@ -573,8 +569,7 @@ private slots:
     }
 
 private:
-    ServiceProcess m_service;
-    std::unique_ptr<TUserSession> m_session;
+    LoggedInService m_service;
 };
 
 QTEST_MAIN(TestLookUp)

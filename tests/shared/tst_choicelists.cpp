@@ -5,7 +5,7 @@
 #include "TUserSession.h"
 #include "VelstorRecords.h"
 
-#include "../common/ServiceProcess.h"
+#include "../common/LoggedInService.h"
 
 #include <QComboBox>
 #include <QListWidget>
@@ -22,10 +22,6 @@ private slots:
     {
         QString error;
         QVERIFY2(m_service.start(&error), qPrintable(error));
-        protocolConfig().serviceUrl = m_service.baseUrl();
-        m_session = std::make_unique<TUserSession>();
-        QVERIFY2(m_session->Login(QStringLiteral("ADMIN"), QStringLiteral("Admin#2024")),
-                 qPrintable(m_session->LoginInfo.StateMessage));
     }
 
     void definitionsOfOneKind()
@@ -91,7 +87,7 @@ private slots:
         QComboBox customers;
         FillServerList(&customers, 1, QString(), 1);
 
-        m_service.stop();
+        m_service.service.stop();
         QVERIFY_THROWS_EXCEPTION(std::exception, FillDefinitionList(&definitions, tdDoviz, -1));
         QCOMPARE(definitions.count(), before); // asked first: nothing lost
         QVERIFY_THROWS_EXCEPTION(std::exception, FillServerList(&customers, 1, QString(), 1));
@@ -99,8 +95,7 @@ private slots:
     }
 
 private:
-    ServiceProcess m_service;
-    std::unique_ptr<TUserSession> m_session;
+    LoggedInService m_service;
 };
 
 QTEST_MAIN(TestChoiceLists)
