@@ -7,7 +7,7 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config clang
   qt6-base-dev qt6-base-dev-tools qt6-httpserver-dev qt6-websockets-dev
   libqt6sql6-sqlite libsqlite3-dev qtkeychain-qt6-dev qt6-translations-l10n
-  libssl-dev libpugixml-dev zlib1g-dev libx11-dev libgl-dev
+  libssl-dev libsodium-dev libpugixml-dev zlib1g-dev libx11-dev libgl-dev
   libbenchmark-dev rapidjson-dev
   xvfb xauth python3 python3-zeep openssl
 )

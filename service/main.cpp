@@ -10,6 +10,7 @@
 #include "Sessions.h"
 #include "UserHandlers.h"
 #include "store/DemoData.h"
+#include "store/PasswordHash.h"
 #include "store/Store.h"
 
 #include <QCommandLineParser>
@@ -73,7 +74,14 @@ int main(int argc, char *argv[])
     const QCommandLineOption versionOpt(QStringLiteral("client-version"),
                                         QStringLiteral("Current client version; older clients are told to update."),
                                         QStringLiteral("VERSION"), QStringLiteral(QELT_VERSION));
-    parser.addOptions({listenOpt, dbOpt, demoOpt, filesOpt, certOpt, keyOpt, checkOpt, timeoutOpt, versionOpt});
+    const QCommandLineOption lockOpt(QStringLiteral("lock-minutes"),
+                                     QStringLiteral("How long too many wrong passwords lock an account."),
+                                     QStringLiteral("N"), QStringLiteral("15"));
+    const QCommandLineOption costOpt(QStringLiteral("password-cost"),
+                                     QStringLiteral("Cost of new password hashes: recommended, or minimal for test runs only."),
+                                     QStringLiteral("LEVEL"), QStringLiteral("recommended"));
+    parser.addOptions({listenOpt, dbOpt, demoOpt, filesOpt, certOpt, keyOpt, checkOpt, timeoutOpt, versionOpt, lockOpt,
+                       costOpt});
     parser.process(app);
 
     if (!parser.isSet(dbOpt))
@@ -100,6 +108,15 @@ int main(int argc, char *argv[])
     settings.sessionTimeoutMinutes = parser.value(timeoutOpt).toDouble(&ok);
     if (!ok || settings.sessionTimeoutMinutes < 0)
         return fail(QStringLiteral("--session-timeout-minutes expects a number"));
+
+    settings.lockMinutes = parser.value(lockOpt).toDouble(&ok);
+    if (!ok || settings.lockMinutes <= 0)
+        return fail(QStringLiteral("--lock-minutes expects a number above 0"));
+    const QString cost = parser.value(costOpt);
+    if (cost == QLatin1String("minimal"))
+        PasswordHash::setCost(PasswordHash::minimalCost());
+    else if (cost != QLatin1String("recommended"))
+        return fail(QStringLiteral("--password-cost expects recommended or minimal"));
 
     Store store(settings.databasePath);
     QString error;

@@ -115,6 +115,19 @@ Store::~Store()
 
 bool Store::open(QString *error)
 {
+    // The file holds password hashes: only its owner may read it. SQLite gives
+    // the -wal and -shm files the database file's mode.
+    {
+        const auto ownerOnly = QFile::ReadOwner | QFile::WriteOwner;
+        QFile file(m_filePath);
+        if (!file.exists() && file.open(QIODevice::WriteOnly | QIODevice::NewOnly, ownerOnly))
+            file.close();
+        if (!file.setPermissions(ownerOnly)) {
+            if (error)
+                *error = QStringLiteral("Veritabanı dosyasının izinleri ayarlanamadı: %1").arg(m_filePath);
+            return false;
+        }
+    }
     QSqlDatabase db = connection();
     if (!db.isOpen()) {
         if (error)

@@ -86,6 +86,8 @@ private slots:
     void passwordNeverTravelsBack();
     void userPasswordRules();
     void setUserPassword();
+    void loginNamesAreUnique_data();
+    void loginNamesAreUnique();
     void rightsRefusals_data();
     void rightsRefusals();
     void companyScoping();
@@ -331,15 +333,53 @@ void TestService::setUserPassword()
 {
     auto service = GetVelstorService();
     const QString token = loginAs(QStringLiteral("ACENTE"), QStringLiteral("Acente#2024"));
-    QVERIFY(!token.isEmpty());
+    const QString otherSession = loginAs(QStringLiteral("ACENTE"), QStringLiteral("Acente#2024"));
+    QVERIFY(!token.isEmpty() && !otherSession.isEmpty());
     DSRestConnection connection = restConnectionFor(m_service.baseUrl());
     TServerMethodsClient rest(&connection);
     QCOMPARE(rest.SetUserPassword(token, QStringLiteral("yanlis"), QStringLiteral("Yeni#Sifre1")), 1);
+    // A wrong current password counts like a wrong login.
+    QCOMPARE(service->getUser(m_adminToken, QStringLiteral("ACENTE")).FailCount, 1);
     QCOMPARE(rest.SetUserPassword(token, QStringLiteral("Acente#2024"), QStringLiteral("kisa")), 3);
     QVERIFY(service->login(QStringLiteral("ACENTE"), QStringLiteral("Acente#2024")).State);
     QCOMPARE(rest.SetUserPassword(token, QStringLiteral("Acente#2024"), QStringLiteral("Yeni/Sifre#1")), 2);
     QVERIFY(!service->login(QStringLiteral("ACENTE"), QStringLiteral("Acente#2024")).State);
     QVERIFY(service->login(QStringLiteral("ACENTE"), QStringLiteral("Yeni/Sifre#1")).State);
+    // The change ends the user's other sessions and keeps the one that made it.
+    QCOMPARE(service->CheckSession(otherSession), -1);
+    QVERIFY(service->CheckSession(token) > 0);
+}
+
+void TestService::loginNamesAreUnique_data()
+{
+    QTest::addColumn<QString>("userId");
+    QTest::addColumn<QString>("email");
+    QTest::newRow("key is another user's e-mail") << QStringLiteral("admin@qelt.example") << QStringLiteral("X1@QELT.EXAMPLE");
+    QTest::newRow("e-mail is another user's key") << QString() << QStringLiteral("Admin");
+    QTest::newRow("e-mail of another user") << QString() << QStringLiteral("MAGAZA@QELT.EXAMPLE");
+}
+
+// Users log in by key or by e-mail: a company administrator must not be able
+// to take over a name another user logs in with.
+void TestService::loginNamesAreUnique()
+{
+    QFETCH(QString, userId);
+    QFETCH(QString, email);
+    auto service = GetVelstorService();
+    const QString token = loginAs(kCompanyAdmin, kCompanyAdminPassword);
+    const TUserRecord self = service->getUser(token, kCompanyAdmin);
+    TUserRecord user = self;
+    user.UserId = userId;
+    user.EMail = email;
+    user.Password = QStringLiteral("Ele#Gecir2024");
+    QCOMPARE(service->setUser(token, user, QStringLiteral("S")), 4);
+
+    // Nor can an existing user be given such an e-mail.
+    TUserRecord renamed = service->getUser(token, kShopUser);
+    renamed.EMail = email == QLatin1String("Admin") ? email : QStringLiteral("admin@qelt.example");
+    QCOMPARE(service->setUser(token, renamed, QStringLiteral("U")), 4);
+    QVERIFY(service->login(QStringLiteral("admin@qelt.example"), kAdminPassword).State);
+    QVERIFY(service->login(QStringLiteral("Admin"), kAdminPassword).State);
 }
 
 // Everything the refused operations could touch, as seen by the administrator.
