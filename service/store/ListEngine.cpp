@@ -190,5 +190,8 @@ QList<QSqlRecord> ListEngine::run(QSqlDatabase db, const ListDefinition &list, c
     QList<QSqlRecord> rows;
     while (q.next())
         rows.append(q.record());
+    // A statement cut short (out of time) must not pass for a shorter list.
+    if (q.lastError().isValid())
+        throw ServiceFault(QStringLiteral("Liste sorgusu yarıda kaldı (%1): %2").arg(list.name, q.lastError().text()));
     return rows;
 }

@@ -60,6 +60,16 @@ void sqlGetDate(sqlite3_context *ctx, int, sqlite3_value **)
     sqlite3_result_text(ctx, now.constData(), int(now.size()), SQLITE_TRANSIENT);
 }
 
+thread_local QDeadlineTimer t_deadline{QDeadlineTimer::Forever};
+
+const QString kOverTime = QStringLiteral("İstek izin verilen süreyi aştı; lütfen daha dar bir arama ile tekrar deneyiniz.");
+
+// Asked by SQLite every few thousand steps: a non-zero answer interrupts the statement.
+int overTime(void *)
+{
+    return t_deadline.hasExpired() ? 1 : 0;
+}
+
 sqlite3 *sqliteHandle(QSqlDatabase &db)
 {
     const QVariant handle = db.driver()->handle();
@@ -168,7 +178,14 @@ QSqlDatabase Store::createConnection(const QString &name)
             qWarning("Store: %s failed: %s", pragma, qPrintable(q.lastError().text()));
     }
     registerSqlFunctions(db);
+    if (sqlite3 *handle = sqliteHandle(db))
+        sqlite3_progress_handler(handle, 4000, overTime, nullptr);
     return db;
+}
+
+void Store::setDeadline(QDeadlineTimer deadline)
+{
+    t_deadline = deadline;
 }
 
 void Store::registerSqlFunctions(QSqlDatabase &db)
@@ -302,8 +319,11 @@ QSqlQuery runQuery(QSqlDatabase db, const QString &sql, const QVariantList &valu
         else
             q.addBindValue(value);
     }
-    if (!q.exec())
+    if (!q.exec()) {
+        if (t_deadline.hasExpired())
+            throw ServiceFault(kOverTime);
         throw ServiceFault(QStringLiteral("Veritabanı hatası: %1").arg(q.lastError().text()));
+    }
     return q;
 }
 

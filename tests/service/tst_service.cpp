@@ -103,6 +103,7 @@ private slots:
     void staticFiles_data();
     void staticFiles();
     void logKeepsSecrets();
+    void slowAndIdleConnectionsEnd();
     void concurrentClientsAllAnswered();
     void pipelinedAnswersKeepOrder();
 
@@ -664,6 +665,19 @@ void TestService::badRequests_data()
                           "</UserGroupRights></NS1:setUsersGroupRights>")
         << QByteArray("\"urn:VelstorIntf-IVelstor#setUsersGroupRights\"") << 500;
     QTest::newRow("huge body") << QByteArray(17 * 1024 * 1024, 'x') << setUser << 413;
+    // A login, a look-up or a list needs far less than a record to store.
+    const QByteArray padding(100 * 1024, ' ');
+    QTest::newRow("large login")
+        << soapEnvelope("<NS1:login xmlns:NS1=\"urn:VelstorIntf-IVelstor\"><UserName>ADMIN</UserName>" + padding
+                        + "<Password>x</Password></NS1:login>")
+        << QByteArray("\"urn:VelstorIntf-IVelstor#login\"") << 413;
+    QTest::newRow("large list request")
+        << soapEnvelope("<NS1:listUser xmlns:NS1=\"urn:VelstorIntf-IVelstor\"><Token>" + m_adminToken.toLatin1()
+                        + "</Token>" + padding + "</NS1:listUser>")
+        << QByteArray("\"urn:VelstorIntf-IVelstor#listUser\"") << 413;
+    QTest::newRow("large record without an operation name")
+        << soapEnvelope("<NS1:setUser xmlns:NS1=\"urn:VelstorIntf-IVelstor\">" + padding + "</NS1:setUser>")
+        << QByteArray() << 413;
 }
 
 void TestService::badRequests()
@@ -675,8 +689,11 @@ void TestService::badRequests()
     const HttpAnswer answer = rawRequest(m_service.baseUrl() + QStringLiteral("/velstor.dll/soap/IVelstor"), "POST",
                                          body, {{"SOAPAction", action}, {"Content-Type", "text/xml; charset=utf-8"}});
     QCOMPARE(answer.status, status);
-    if (status == 500)
+    if (status == 500) {
         QVERIFY(answer.body.contains("Fault"));
+        // The request was at fault, and the fault says so.
+        QVERIFY2(!answer.body.contains("Sunucu cevab"), answer.body.constData());
+    }
     QVERIFY(m_service.isRunning());
     QCOMPARE(snapshot(), before);
 }
@@ -725,13 +742,50 @@ void TestService::staticFiles()
 
 void TestService::logKeepsSecrets()
 {
+    // A login name cannot forge a line of the log.
+    QVERIFY(!GetVelstorService()->login(QStringLiteral("X\nFORGED user=ADMIN status=200"), QStringLiteral("x")).State);
     const QByteArray log = m_service.log();
+    QVERIFY(!log.contains("\nFORGED"));
+    QVERIFY(log.contains("user=X\\x0aFORGED"));
     QVERIFY(log.contains("login user=ADMIN status=200"));
     QVERIFY(!log.contains(kAdminPassword.toUtf8()));
     QVERIFY(!log.contains("Yeni/Sifre#1"));
     QVERIFY(!log.contains(m_adminToken.toUtf8()));
 }
 
+
+// A request that never finishes arriving, an idle connection and one
+// connection too many are all closed; the service goes on answering.
+void TestService::slowAndIdleConnectionsEnd()
+{
+    ServiceProcess strict{{QStringLiteral("--request-seconds"), QStringLiteral("1"), QStringLiteral("--idle-seconds"),
+                           QStringLiteral("1"), QStringLiteral("--max-connections"), QStringLiteral("16")}};
+    QString error;
+    QVERIFY2(strict.start(&error), qPrintable(error));
+    const auto open = [&](QTcpSocket &socket) {
+        socket.connectToHost(QHostAddress::LocalHost, strict.port());
+        return socket.waitForConnected(5000);
+    };
+    QTcpSocket halfSent, idle;
+    QVERIFY(open(halfSent) && open(idle));
+    halfSent.write("POST /velstor.dll/soap/IVelstor HTTP/1.1\r\nHost: x\r\nContent-Length: 1000\r\n\r\n<SOAP");
+    QTRY_COMPARE_WITH_TIMEOUT(halfSent.state(), QAbstractSocket::UnconnectedState, 10000);
+    QVERIFY(halfSent.readAll().startsWith("HTTP/1.1 408"));
+    QTRY_COMPARE_WITH_TIMEOUT(idle.state(), QAbstractSocket::UnconnectedState, 10000);
+
+    // A quarter of the connections per client address.
+    std::vector<std::unique_ptr<QTcpSocket>> held;
+    for (int i = 0; i < 4; ++i) {
+        held.push_back(std::make_unique<QTcpSocket>());
+        QVERIFY(open(*held.back()));
+    }
+    QTcpSocket extra;
+    QVERIFY(open(extra));
+    QTRY_COMPARE_WITH_TIMEOUT(extra.state(), QAbstractSocket::UnconnectedState, 5000);
+    held.clear();
+    const auto service = GetVelstorService(false, strict.baseUrl() + QStringLiteral("/velstor.dll/soap/IVelstor"));
+    QTRY_VERIFY_WITH_TIMEOUT(service->login(kAdmin, kAdminPassword).State, 5000);
+}
 
 void TestService::concurrentClientsAllAnswered()
 {
