@@ -380,7 +380,7 @@ void ServiceServer::onTimeout(QTcpSocket *socket)
 
 int ServiceServer::workersPerPeer() const
 {
-    return qMax(1, m_workers.maxThreadCount() / 2);
+    return qMax(1, m_workers.maxThreadCount() / 4);
 }
 
 // Starts a peer's request when the peer has fewer than its share of the
