@@ -327,8 +327,38 @@ QSqlQuery runQuery(QSqlDatabase db, const QString &sql, const QVariantList &valu
     return q;
 }
 
+namespace {
+
+// The longest text a column keeps: what the windows let one type, and no more
+// than the data sets declare for their text columns (200).
+qsizetype textCap(const QString &column)
+{
+    if (column == QLatin1String("PrintForm"))
+        return 1024 * 1024; // a layout, pictures not included
+    if (column == QLatin1String("PasswordHash"))
+        return 512;
+    if (column == QLatin1String("Notes") || column == QLatin1String("Commentary") || column == QLatin1String("Address"))
+        return 1000;
+    return 200;
+}
+
+// Refuses a text longer than its column keeps; nothing is cut short silently.
+void checkTextLengths(const ColumnValues &values)
+{
+    for (const auto &[column, value] : values) {
+        if (value.typeId() != QMetaType::QString)
+            continue;
+        const qsizetype cap = textCap(column);
+        if (value.toString().size() > cap)
+            throw ServiceFault(QStringLiteral("%1 alanı en fazla %2 karakter olabilir.").arg(column).arg(cap));
+    }
+}
+
+} // namespace
+
 QSqlQuery insertRow(QSqlDatabase db, const QString &table, const ColumnValues &values)
 {
+    checkTextLengths(values);
     QStringList columns;
     QVariantList bound;
     for (const auto &[column, value] : values) {
@@ -345,6 +375,7 @@ QSqlQuery insertRow(QSqlDatabase db, const QString &table, const ColumnValues &v
 QSqlQuery updateRow(QSqlDatabase db, const QString &table, const ColumnValues &values, const QString &keyColumn,
                     const QVariant &key)
 {
+    checkTextLengths(values);
     QStringList assignments;
     QVariantList bound;
     for (const auto &[column, value] : values) {

@@ -53,6 +53,8 @@ private slots:
     void whereDatesCompareByDay();
     void demoData();
     void setDefinitionRules();
+    void longTextsRefused_data();
+    void longTextsRefused();
     void safeRightsOfTwoAgencies();
     void companyUserSeesOwnCompanyOnly();
     void recordsComeBackAsSaved();
@@ -675,6 +677,52 @@ void TestStore::setDefinitionRules()
 
 // The same safe may be authorised for more than one agency, and saving an
 // agency's list replaces only that agency's safes.
+void TestStore::longTextsRefused_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<int>("length");
+    QTest::addColumn<bool>("stored");
+    QTest::newRow("definition name at its cap") << QStringLiteral("setDefinition") << 200 << true;
+    QTest::newRow("definition name over its cap") << QStringLiteral("setDefinition") << 201 << false;
+    QTest::newRow("huge definition name") << QStringLiteral("setDefinition") << 14 * 1024 * 1024 << false;
+    QTest::newRow("customer address at its cap") << QStringLiteral("setCustomer") << 1000 << true;
+    QTest::newRow("customer address over its cap") << QStringLiteral("setCustomer") << 1001 << false;
+}
+
+// A text longer than its column keeps is refused with a fault that names the
+// field, so one user cannot swell the lists every user reads.
+void TestStore::longTextsRefused()
+{
+    QFETCH(QString, operation);
+    QFETCH(int, length);
+    QFETCH(bool, stored);
+    RequestContext admin = context(1);
+    const QString text(length, QLatin1Char('A'));
+    QVariantList args;
+    if (operation == QLatin1String("setDefinition")) {
+        TDefinition d;
+        d.xCode = QStringLiteral("UZUN");
+        d.xName = text;
+        args = {QStringLiteral("t"), QVariant::fromValue(tdGumruk), QVariant::fromValue(d), QStringLiteral("S")};
+    } else {
+        TCustomer c;
+        c.FirmaKodu = QStringLiteral("UZUN");
+        c.FirmaAdi = QStringLiteral("UZUN ADRESLİ FİRMA");
+        c.Adres = text;
+        args = {QStringLiteral("t"), QVariant::fromValue(c), QStringLiteral("S")};
+    }
+    if (stored) {
+        QCOMPARE(soap(operation.toLatin1().constData())(admin, args).toInt(), 0);
+        return;
+    }
+    try {
+        soap(operation.toLatin1().constData())(admin, args);
+        QFAIL("a text over its cap was stored");
+    } catch (const ServiceFault &fault) {
+        QVERIFY2(fault.message().contains(QStringLiteral("en fazla")), qPrintable(fault.message()));
+    }
+}
+
 void TestStore::safeRightsOfTwoAgencies()
 {
     QVERIFY(DemoData::fill(db()));
