@@ -38,12 +38,36 @@ const ListDefinition &printFormList()
     return list;
 }
 
-// Company users see their own layouts and the shared ones (no company).
+// The window that prints documents of a print-form kind.
+int documentMenuForPrintFormKind(int kind)
+{
+    switch (kind) {
+    case pfSpecialInvoice: return MenuId::OFTInvoiceEntry;
+    case pfPurchaseInstruction: return MenuId::PurchaseInstructionEntry;
+    case pfVatoffInvoice: return MenuId::VatoffInvoiceEntry;
+    default: return -1;
+    }
+}
+
+// Layouts of a kind are for those who design them or print its documents.
+bool mayUsePrintForms(const RequestContext &ctx, int kind)
+{
+    return mayLookAt(ctx, menuForPrintFormKind(kind)) || ctx.hasRight(documentMenuForPrintFormKind(kind), RightKind::Print);
+}
+
+// Company users see their own layouts and the shared ones (no company), and
+// everyone only the kinds they may use.
 QList<ListCondition> printFormScope(const RequestContext &ctx)
 {
-    if (!ctx.caller.isCompanyBound())
-        return {};
-    return {{QStringLiteral("(P.CustomerId = ? OR P.CustomerId <= 0)"), {ctx.caller.customerId}}};
+    QStringList kinds;
+    for (const int kind : {pfSpecialInvoice, pfPurchaseInstruction, pfVatoffInvoice}) {
+        if (mayUsePrintForms(ctx, kind))
+            kinds.append(QString::number(kind));
+    }
+    QList<ListCondition> scope{{QStringLiteral("P.ItemId IN (%1)").arg(kinds.isEmpty() ? QStringLiteral("-1") : kinds.join(u',')), {}}};
+    if (ctx.caller.isCompanyBound())
+        scope.append({QStringLiteral("(P.CustomerId = ? OR P.CustomerId <= 0)"), {ctx.caller.customerId}});
+    return scope;
 }
 
 std::optional<TPrintFormRecord> loadPrintForm(const RequestContext &ctx, int id)

@@ -90,6 +90,8 @@ private slots:
     void loginNamesAreUnique();
     void rightsRefusals_data();
     void rightsRefusals();
+    void readsNeedTheirRight_data();
+    void readsNeedTheirRight();
     void companyScoping();
     void groupRightsRoundTrip();
     void agencyStaffKeepToTheirAgency();
@@ -463,6 +465,45 @@ void TestService::rightsRefusals()
     const QString before = snapshot();
     QCOMPARE(callRefusedOperation(operation, token), 1);
     QCOMPARE(snapshot(), before);
+}
+
+void TestService::readsNeedTheirRight_data()
+{
+    QTest::addColumn<QString>("operation");
+    for (const char *name : {"getCustomer", "getCustomerShop", "getVatoffProduct", "getPrintForm", "getUsersGroup"})
+        QTest::newRow(name) << QString::fromLatin1(name);
+}
+
+// A user without a right on a record's window reads none of it; a choice
+// list of companies gives it names only.
+void TestService::readsNeedTheirRight()
+{
+    QFETCH(QString, operation);
+    auto service = GetVelstorService();
+    const QString token = loginAs(kNoRightsUser, kNoRightsPassword);
+    QVERIFY(!token.isEmpty());
+    const TCustomer company = service->listCustomer(m_adminToken, wholeList()).value(0);
+    QVERIFY(company.FirmaId > 0);
+    const auto read = [&](const QString &who) {
+        if (operation == QLatin1String("getCustomer"))
+            service->getCustomer(who, QString::number(company.FirmaId));
+        else if (operation == QLatin1String("getCustomerShop"))
+            service->getCustomerShop(who, QString::number(service->listCustomerShop(m_adminToken, QString(), wholeList()).value(0).ShopId));
+        else if (operation == QLatin1String("getVatoffProduct"))
+            service->getVatoffProduct(who, service->listVatoffProduct(m_adminToken, wholeList()).value(0).ProductId, QString(), -1);
+        else if (operation == QLatin1String("getPrintForm"))
+            service->getPrintForm(who, QString::number(service->listPrintForm(m_adminToken, wholeList()).value(0).PrintFormId));
+        else
+            service->getUsersGroup(who, m_noRightsGroupId);
+    };
+    read(m_adminToken);
+    QVERIFY_THROWS_EXCEPTION(VelstorError, read(token));
+
+    for (const TCustomer &c : service->listCustomer(token, wholeList())) {
+        QVERIFY(!c.FirmaAdi.isEmpty());
+        QVERIFY(c.CariHesapKodu.isEmpty() && c.VatoffKomisyonOrani == 0.0);
+    }
+    QVERIFY(service->listPrintForm(token, wholeList()).isEmpty());
 }
 
 void TestService::companyScoping()
