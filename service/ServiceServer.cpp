@@ -126,6 +126,23 @@ ServiceServer::Reply badRequestFault(const QString &codecMessage)
     return reply;
 }
 
+// A reference to character 0 ("&#0;", "&#x00;"): not a character of XML, and
+// the parser would cut the text there without a word.
+bool hasNulReference(const QByteArray &xml)
+{
+    for (qsizetype at = xml.indexOf("&#"); at >= 0; at = xml.indexOf("&#", at + 2)) {
+        qsizetype i = at + 2;
+        if (i < xml.size() && (xml[i] == 'x' || xml[i] == 'X'))
+            ++i;
+        const qsizetype digits = i;
+        while (i < xml.size() && xml[i] == '0')
+            ++i;
+        if (i > digits && i < xml.size() && xml[i] == ';')
+            return true;
+    }
+    return false;
+}
+
 ServiceServer::Reply restAnswer(int status, const QByteArray &body)
 {
     ServiceServer::Reply reply;
@@ -581,6 +598,8 @@ RequestContext ServiceServer::newContext()
 
 ServiceServer::Reply ServiceServer::handleSoap(const Incoming &request)
 {
+    if (hasNulReference(request.body))
+        return badRequestFault(QStringLiteral("İstek okunamadı: XML'de bulunamayan bir karakter (&#0;) içeriyor."));
     soap::DecodedRequest decoded;
     try {
         soap::Limits limits;

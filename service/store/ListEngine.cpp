@@ -16,7 +16,7 @@ const ListField &gridColumn(const ListDefinition &list, int id, const char *role
 {
     if (id < 0 || id >= list.columns.size())
         throw ServiceFault(QStringLiteral("%1 listesinde %2 kolonu yok: %3")
-                               .arg(list.name, QString::fromLatin1(role))
+                               .arg(list.name, QString::fromUtf8(role))
                                .arg(id));
     return list.columns.at(id);
 }

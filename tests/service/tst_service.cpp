@@ -706,6 +706,18 @@ void TestService::badRequests_data()
                           "</UserGroupRights></NS1:setUsersGroupRights>")
         << QByteArray("\"urn:VelstorIntf-IVelstor#setUsersGroupRights\"") << 500;
     QTest::newRow("huge body") << QByteArray(17 * 1024 * 1024, 'x') << setUser << 413;
+    // The parser would cut the name at the reference and store the rest unseen.
+    QTest::newRow("reference to character 0")
+        << soapEnvelope("<NS1:setUsersGroup xmlns:NS1=\"urn:VelstorIntf-IVelstor\"><Token>" + m_adminToken.toLatin1()
+                        + "</Token><UsersGroupRecord><GroupId>0</GroupId><GroupName>KESİK&#x00;GRUP</GroupName>"
+                          "<GroupType>4</GroupType><PaymentAgencyId>0</PaymentAgencyId></UsersGroupRecord>"
+                          "<Operation>S</Operation></NS1:setUsersGroup>")
+        << QByteArray("\"urn:VelstorIntf-IVelstor#setUsersGroup\"") << 500;
+    QTest::newRow("order column out of range")
+        << soapEnvelope("<NS1:listUser xmlns:NS1=\"urn:VelstorIntf-IVelstor\"><Token>" + m_adminToken.toLatin1()
+                        + "</Token><SearchParams><OrderByColumnID>99</OrderByColumnID><LikeColumnID>-1</LikeColumnID>"
+                          "<WhereColumnID>-1</WhereColumnID></SearchParams></NS1:listUser>")
+        << QByteArray("\"urn:VelstorIntf-IVelstor#listUser\"") << 500;
     // A login, a look-up or a list needs far less than a record to store.
     const QByteArray padding(100 * 1024, ' ');
     QTest::newRow("large login")
@@ -734,6 +746,7 @@ void TestService::badRequests()
         QVERIFY(answer.body.contains("Fault"));
         // The request was at fault, and the fault says so.
         QVERIFY2(!answer.body.contains("Sunucu cevab"), answer.body.constData());
+        QVERIFY2(!answer.body.contains("Ä"), answer.body.constData()); // Turkish text as UTF-8, not Latin-1
     }
     QVERIFY(m_service.isRunning());
     QCOMPARE(snapshot(), before);
