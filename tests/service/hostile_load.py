@@ -4,7 +4,7 @@ from other loopback addresses, a login from 127.0.0.1 must still be answered
 within a second.
 
   1. wrong-token requests of about 0.9 MB of repeated multi-references
-     (and 2 MB ones), four connections at a time, from 127.0.0.2;
+     (and 2 MB ones), eight connections at a time, from 127.0.0.2;
   2. 300 connections that send half a request head and stall, from 127.0.0.3;
   3. 20 uploads that announce 15 MB and stall after 1 MB, from 127.0.0.4.
 
@@ -169,7 +169,7 @@ def main():
             stop = threading.Event()
             results = {"multi-ref": [], "slow heads": [], "stalled uploads": []}
             attacks = [threading.Thread(target=multi_ref_attack, args=(port, stop, results["multi-ref"]))
-                       for _ in range(4)]
+                       for _ in range(8)]
             attacks.append(threading.Thread(target=slow_heads, args=(port, stop, results["slow heads"])))
             attacks.append(threading.Thread(target=stalled_uploads, args=(port, stop, results["stalled uploads"])))
             for t in attacks:
