@@ -226,6 +226,9 @@ quint16 ServiceServer::start(const QHostAddress &address, quint16 port, const QS
         plain->onSocket = [this](QTcpSocket *socket) { return admitConnection(socket); };
         tcp = plain;
     }
+    // A burst of connections (most of them refused at once) must not fill the
+    // kernel's queue, or a client's connect waits a second for its retry.
+    tcp->setListenBacklogSize(1024);
     if (!tcp->listen(address, port)) {
         *error = tcp->errorString();
         delete tcp;
