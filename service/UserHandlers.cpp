@@ -112,10 +112,9 @@ bool normaliseUserScope(const RequestContext &ctx, TUserRecord &user)
 bool loginNameTaken(QSqlDatabase db, const QString &userId, const QString &email)
 {
     return rowExists(db,
-                     "SELECT 1 FROM dbo.USERS WHERE RecStat = 1 AND UserId <> ? "
-                     "AND (UserId = ? COLLATE NOCASE OR (EMail <> '' AND (EMail = ? COLLATE NOCASE "
-                     "OR EMail = ? COLLATE NOCASE)))",
-                     {userId, email, userId, email});
+                     "SELECT 1 FROM dbo.USER_LOGIN_NAMES WHERE UserId <> ? "
+                     "AND (LoginName = ? COLLATE NOCASE OR LoginName = ? COLLATE NOCASE)",
+                     {userId, userId, email});
 }
 
 int setUser(RequestContext &ctx, TUserRecord user, const QString &operationText)

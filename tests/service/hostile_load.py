@@ -64,20 +64,20 @@ def connect(port, source, timeout=5.0):
     return s
 
 
-def exchange(port, source, data, timeout=30.0):
-    """Sends one request and reads the status line; '' when the connection broke."""
+def exchange(port, source, data, until, timeout=30.0):
+    """Sends one request and reads until the marker or the end; None when the connection broke."""
     try:
         with connect(port, source, timeout) as s:
             s.sendall(data)
             answer = b""
-            while b"\r\n" not in answer:
+            while until not in answer:
                 chunk = s.recv(65536)
                 if not chunk:
                     break
                 answer += chunk
-            return answer.split(b"\r\n", 1)[0].decode(errors="replace")
+            return answer
     except OSError:
-        return ""
+        return None
 
 
 def multi_ref_attack(port, stop, results):
@@ -86,61 +86,46 @@ def multi_ref_attack(port, stop, results):
     for n in range(10000):
         if stop.is_set():
             return
-        status = exchange(port, "127.0.0.2", bodies[n % 2])
-        results.append(status)
+        answer = exchange(port, "127.0.0.2", bodies[n % 2], b"\r\n")
+        results.append(answer.split(b"\r\n", 1)[0].decode(errors="replace") if answer else "")
+
+
+def hold_open(port, stop, results, source, count, data):
+    """Opens connections that send data and then stall until the end."""
+    held = []
+    for _ in range(count):
+        if stop.is_set():
+            break
+        try:
+            s = connect(port, source, 5.0)
+            s.sendall(data)
+            held.append(s)
+        except OSError:
+            results.append("refused")
+    stop.wait(60)
+    for s in held:
+        s.close()
 
 
 def slow_heads(port, stop, results):
-    held = []
-    for _ in range(300):
-        if stop.is_set():
-            break
-        try:
-            s = connect(port, "127.0.0.3", 2.0)
-            s.sendall(b"POST " + SOAP_PATH.encode() + b" HTTP/1.1\r\nHost: x\r\nContent-Le")
-            held.append(s)
-        except OSError:
-            results.append("refused")
-    stop.wait(60)
-    for s in held:
-        s.close()
+    hold_open(port, stop, results, "127.0.0.3", 300,
+              b"POST " + SOAP_PATH.encode() + b" HTTP/1.1\r\nHost: x\r\nContent-Le")
 
 
 def stalled_uploads(port, stop, results):
-    held = []
-    chunk = b"x" * (1024 * 1024)
-    for _ in range(20):
-        if stop.is_set():
-            break
-        try:
-            s = connect(port, "127.0.0.4", 5.0)
-            s.sendall(('POST %s HTTP/1.1\r\nHost: x\r\nSOAPAction: "%s#setFile"\r\n'
-                       'Content-Length: %d\r\n\r\n' % (SOAP_PATH, NS, 15 * 1024 * 1024)).encode())
-            s.sendall(chunk)
-            held.append(s)
-        except OSError:
-            results.append("refused")
-    stop.wait(60)
-    for s in held:
-        s.close()
+    head = ('POST %s HTTP/1.1\r\nHost: x\r\nSOAPAction: "%s#setFile"\r\n'
+            'Content-Length: %d\r\n\r\n' % (SOAP_PATH, NS, 15 * 1024 * 1024)).encode()
+    hold_open(port, stop, results, "127.0.0.4", 20, head + b"x" * (1024 * 1024))
 
 
 def timed_login(port):
     body = envelope('<NS1:login xmlns:NS1="%s"><UserName>ADMIN</UserName><Password>Admin#2024</Password>'
                     '</NS1:login>' % NS)
     started = time.monotonic()
-    try:
-        with connect(port, "127.0.0.1", 10.0) as s:
-            s.sendall(request("login", body))
-            answer = b""
-            while b"</SOAP-ENV:Envelope>" not in answer:
-                chunk = s.recv(65536)
-                if not chunk:
-                    break
-                answer += chunk
-    except OSError as e:
-        return time.monotonic() - started, "error: %s" % e
-    ok = b"<State xsi:type=\"xsd:boolean\">true</State>" in answer or b">true</State>" in answer
+    answer = exchange(port, "127.0.0.1", request("login", body), b"</SOAP-ENV:Envelope>", 10.0)
+    if answer is None:
+        return time.monotonic() - started, "connection broken"
+    ok = b">true</State>" in answer
     return time.monotonic() - started, "ok" if ok else answer[:200].decode(errors="replace")
 
 
