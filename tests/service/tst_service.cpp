@@ -96,6 +96,7 @@ private slots:
     void groupRightsRoundTrip();
     void agencyStaffKeepToTheirAgency();
     void printFormsAndFiles();
+    void picturesBelongToTheirCompany();
     void checkForUpdate_data();
     void checkForUpdate();
     void notAvailableOperation();
@@ -648,6 +649,38 @@ void TestService::printFormsAndFiles()
     QCOMPARE(service->setFile(m_adminToken, QStringLiteral("BIG.BMP"), QByteArray(4 * 1024 * 1024 + 1, 'x')), 3);
     QVERIFY_THROWS_EXCEPTION(VelstorError, service->getFile(m_adminToken, QStringLiteral("../velstor.db")));
     QVERIFY_THROWS_EXCEPTION(VelstorError, service->getFile(m_adminToken, QStringLiteral("BIG.BMP")));
+}
+
+// A company replaces only its own pictures and reads those of its own and of
+// the layouts it may use; users without a layout right read none.
+void TestService::picturesBelongToTheirCompany()
+{
+    auto service = GetVelstorService();
+    const QString company = loginAs(kCompanyAdmin, kCompanyAdminPassword);
+    const QString noRights = loginAs(kNoRightsUser, kNoRightsPassword);
+    QVERIFY(!company.isEmpty() && !noRights.isEmpty());
+    const QString fileId = QStringLiteral("0123456789ABCDEF0123456789ABCDEF");
+    const QString operatorPicture = QStringLiteral("IMG") + fileId + QStringLiteral("LOGO.BMP");
+    const QByteArray original("BM operator");
+    QCOMPARE(service->setFile(m_adminToken, operatorPicture, original), 0);
+
+    QCOMPARE(service->setFile(company, operatorPicture, QByteArray("BM replaced")), 1);
+    QCOMPARE(service->getFile(m_adminToken, operatorPicture), original);
+    QVERIFY_THROWS_EXCEPTION(VelstorError, service->getFile(company, operatorPicture));
+    QVERIFY_THROWS_EXCEPTION(VelstorError, service->getFile(noRights, operatorPicture));
+
+    // Once a shared layout uses it, the company may print with it.
+    TPrintFormRecord shared;
+    shared.PrintFormName = QStringLiteral("ORTAK FORM");
+    shared.PrintForm = QStringLiteral("<PrintForm><BitmapCount>1</BitmapCount><Bitmap0><FileID>%1</FileID></Bitmap0></PrintForm>").arg(fileId);
+    shared.ItemId = 2;
+    QCOMPARE(service->setPrintForm(m_adminToken, shared, QStringLiteral("S")), 0);
+    QCOMPARE(service->getFile(company, operatorPicture), original);
+
+    const QString own = QStringLiteral("IMGFEDCBA9876543210FEDCBA9876543210LOGO.BMP");
+    QCOMPARE(service->setFile(company, own, QByteArray("BM own")), 0);
+    QCOMPARE(service->setFile(company, own, QByteArray("BM own 2")), 0);
+    QCOMPARE(service->getFile(company, own), QByteArray("BM own 2"));
 }
 
 void TestService::checkForUpdate_data()
