@@ -7,8 +7,7 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config clang
   qt6-base-dev qt6-base-dev-tools qt6-httpserver-dev qt6-websockets-dev
   libqt6sql6-sqlite libsqlite3-dev qtkeychain-qt6-dev qt6-translations-l10n
-  libssl-dev libpugixml-dev zlib1g-dev libx11-dev libgl-dev
-  libbenchmark-dev rapidjson-dev libxlsxwriter-dev
+  libbenchmark-dev rapidjson-dev libxlsxwriter-dev libsodium-dev
   xvfb xauth python3 python3-zeep python3-openpyxl openssl
 )
 

@@ -36,6 +36,8 @@ const ColumnFields &customerColumns()
 QVariant getCustomer(RequestContext &ctx, const OperationArgs &args)
 {
     const int id = args.get<QString>("CustomerId").trimmed().toInt();
+    // The customer window and the special-invoice approval window read it.
+    requireLookup(ctx, {MenuId::Customers, MenuId::OFTFastApprove});
     requireCompany(ctx, id);
     QSqlQuery q = runQuery(ctx.db, QStringLiteral("SELECT * FROM dbo.CUSTOMERS WHERE CustomerId = ? AND RecStat = 1"), {id});
     return QVariant::fromValue(q.next() ? recordFromRow<TCustomer>(q.record(), customerColumns()) : TCustomer{});
@@ -81,11 +83,23 @@ QVariant listCustomer(RequestContext &ctx, const OperationArgs &args)
 {
     const auto rows = ListEngine::run(ctx.db, masterListDefinition(lkCustomers), args.get<TListSearchParams>("SearchParams"),
                                       companyScope(ctx, QStringLiteral("C.CustomerId")));
-    return QVariant::fromValue(recordsFromRows<TCustomer>(rows, customerColumns()));
+    TDatasetCustomers customers = recordsFromRows<TCustomer>(rows, customerColumns());
+    if (!mayLookAt(ctx, MenuId::Customers)) {
+        // Company choice lists need the names only, not rates or account codes.
+        for (TCustomer &c : customers) {
+            TCustomer names;
+            names.FirmaId = c.FirmaId;
+            names.FirmaKodu = c.FirmaKodu;
+            names.FirmaAdi = c.FirmaAdi;
+            c = names;
+        }
+    }
+    return QVariant::fromValue(customers);
 }
 
 QVariant getCustomerShop(RequestContext &ctx, const OperationArgs &args)
 {
+    requireLookup(ctx, MenuId::CustomerShops);
     QSqlQuery q = runQuery(ctx.db,
                            QStringLiteral("SELECT S.*, C.CustomerName FROM dbo.CUSTOMER_SHOPS S JOIN dbo.CUSTOMERS C ON C.CustomerId = S.CustomerId "
                                           "WHERE S.ShopId = ? AND S.RecStat = 1"),

@@ -6,6 +6,8 @@
 #include "store/Store.h"
 
 #include <QJsonDocument>
+#include <climits>
+#include <cmath>
 #include <QMutex>
 #include <QSqlQuery>
 
@@ -174,8 +176,12 @@ QJsonValue setPaymentAgencyAuthorisedSafeList(RequestContext &ctx, const QString
     const QJsonDocument codes = QJsonDocument::fromJson(args.value(1).toUtf8());
     QStringList safeKeys;
     if (codes.isArray()) {
-        for (const QJsonValue &value : codes.array())
-            safeKeys.append(value.isString() ? value.toString() : QString::number(value.toInt()));
+        for (const QJsonValue &value : codes.array()) {
+            // A number that is not exactly a key (a fraction, beyond 2^53) is refused, never rounded.
+            const double number = value.toDouble();
+            const bool exact = value.isDouble() && number == std::floor(number) && std::fabs(number) <= INT_MAX;
+            safeKeys.append(value.isString() ? value.toString() : exact ? QString::number(qint64(number)) : QStringLiteral("?"));
+        }
     } else {
         safeKeys.append(args.value(1));
     }

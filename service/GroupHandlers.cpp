@@ -108,6 +108,7 @@ int setUsersGroupRights(RequestContext &ctx, const QString &groupIdText, const T
 void registerGroupHandlers(HandlerRegistry &registry)
 {
     registry.addSoap("getUsersGroup", [](RequestContext &ctx, const OperationArgs &args) {
+        requireLookup(ctx, MenuId::UserGroups);
         return foundOrFault(loadGroup(ctx, args.get<int>("UsersGroupID")));
     });
     registry.addSoap("setUsersGroup", [](RequestContext &ctx, const OperationArgs &args) {

@@ -16,10 +16,23 @@ std::optional<OperationWord> permittedOperation(const RequestContext &ctx, const
     return answer == ResultCode::Ok ? word : std::nullopt;
 }
 
+bool mayLookAt(const RequestContext &ctx, int menuId)
+{
+    return ctx.hasRight(menuId, RightKind::Lookup) || ctx.hasRight(menuId, RightKind::Visible);
+}
+
 void requireLookup(const RequestContext &ctx, int menuId)
 {
-    if (!ctx.hasRight(menuId, RightKind::Lookup) && !ctx.hasRight(menuId, RightKind::Visible))
-        throw ServiceFault(QStringLiteral("Kayıtları görme yetkiniz yok!"));
+    requireLookup(ctx, {menuId});
+}
+
+void requireLookup(const RequestContext &ctx, std::initializer_list<int> menuIds)
+{
+    for (const int menuId : menuIds) {
+        if (mayLookAt(ctx, menuId))
+            return;
+    }
+    throw ServiceFault(QStringLiteral("Kayıtları görme yetkiniz yok!"));
 }
 
 void requireCompany(const RequestContext &ctx, int customerId)

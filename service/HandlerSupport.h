@@ -26,8 +26,11 @@ template <typename T> QVariant foundOrFault(const std::optional<T> &record)
 std::optional<OperationWord> permittedOperation(const RequestContext &ctx, const QString &text, int menuId,
                                                 int *refusal = nullptr);
 
-// Throws ServiceFault unless the caller may look at the records of a menu ID.
+// Throws ServiceFault unless the caller may look at the records of a menu ID,
+// or of one of several menu IDs whose windows read the same record.
 void requireLookup(const RequestContext &ctx, int menuId);
+void requireLookup(const RequestContext &ctx, std::initializer_list<int> menuIds);
+bool mayLookAt(const RequestContext &ctx, int menuId);
 
 // Throws ServiceFault when a company-bound caller reaches for another company.
 void requireCompany(const RequestContext &ctx, int customerId);

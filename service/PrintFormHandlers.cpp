@@ -6,6 +6,7 @@
 #include "store/RowMapper.h"
 #include "store/Store.h"
 
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QVersionNumber>
 
@@ -38,12 +39,36 @@ const ListDefinition &printFormList()
     return list;
 }
 
-// Company users see their own layouts and the shared ones (no company).
+// The window that prints documents of a print-form kind.
+int documentMenuForPrintFormKind(int kind)
+{
+    switch (kind) {
+    case pfSpecialInvoice: return MenuId::OFTInvoiceEntry;
+    case pfPurchaseInstruction: return MenuId::PurchaseInstructionEntry;
+    case pfVatoffInvoice: return MenuId::VatoffInvoiceEntry;
+    default: return -1;
+    }
+}
+
+// Layouts of a kind are for those who design them or print its documents.
+bool mayUsePrintForms(const RequestContext &ctx, int kind)
+{
+    return mayLookAt(ctx, menuForPrintFormKind(kind)) || ctx.hasRight(documentMenuForPrintFormKind(kind), RightKind::Print);
+}
+
+// Company users see their own layouts and the shared ones (no company), and
+// everyone only the kinds they may use.
 QList<ListCondition> printFormScope(const RequestContext &ctx)
 {
-    if (!ctx.caller.isCompanyBound())
-        return {};
-    return {{QStringLiteral("(P.CustomerId = ? OR P.CustomerId <= 0)"), {ctx.caller.customerId}}};
+    QStringList kinds;
+    for (const int kind : {pfSpecialInvoice, pfPurchaseInstruction, pfVatoffInvoice}) {
+        if (mayUsePrintForms(ctx, kind))
+            kinds.append(QString::number(kind));
+    }
+    QList<ListCondition> scope{{QStringLiteral("P.ItemId IN (%1)").arg(kinds.isEmpty() ? QStringLiteral("-1") : kinds.join(u',')), {}}};
+    if (ctx.caller.isCompanyBound())
+        scope.append({QStringLiteral("(P.CustomerId = ? OR P.CustomerId <= 0)"), {ctx.caller.customerId}});
+    return scope;
 }
 
 std::optional<TPrintFormRecord> loadPrintForm(const RequestContext &ctx, int id)
@@ -121,6 +146,30 @@ bool canDesignPrintForms(const RequestContext &ctx, RightKind kind)
     return false;
 }
 
+// The company a stored picture belongs to; nullopt when there is none.
+std::optional<int> fileOwner(const RequestContext &ctx, const QString &name)
+{
+    QSqlQuery q = runQuery(ctx.db, "SELECT CustomerId FROM dbo.FILES WHERE FileName = ? ORDER BY FileId DESC LIMIT 1", {name});
+    return q.next() ? std::optional<int>(q.value(0).toInt()) : std::nullopt;
+}
+
+// Whether a layout the caller may read uses the picture: its name is "IMG",
+// the layout's FileID (32 hexadecimal digits) and the picture's own name.
+bool usedByReadableLayout(const RequestContext &ctx, const QString &name)
+{
+    static const QRegularExpression pictureName(QStringLiteral("^IMG([0-9A-Fa-f]{32})"));
+    const QRegularExpressionMatch match = pictureName.match(name);
+    if (!match.hasMatch())
+        return false;
+    QString sql = QStringLiteral("SELECT 1 FROM dbo.PRINT_FORMS P WHERE P.RecStat = 1 AND instr(P.PrintForm, ?) > 0");
+    QVariantList values{match.captured(1)};
+    for (const ListCondition &c : printFormScope(ctx)) {
+        sql += QStringLiteral(" AND ") + c.sql;
+        values += c.values;
+    }
+    return rowExists(ctx.db, sql, values);
+}
+
 int setFile(RequestContext &ctx, const QString &name, const QByteArray &content)
 {
     if (!canDesignPrintForms(ctx, RightKind::Append) && !canDesignPrintForms(ctx, RightKind::Update))
@@ -129,16 +178,28 @@ int setFile(RequestContext &ctx, const QString &name, const QByteArray &content)
     if (!isSafeFileName(name) || content.size() > cap)
         return Invalid;
     StoreTransaction tx(ctx.db);
+    // A company replaces only its own pictures, never the operator's or another company's.
+    const std::optional<int> owner = fileOwner(ctx, name);
+    if (owner && ctx.caller.isCompanyBound() && *owner != ctx.caller.customerId)
+        return NoRight;
     runQuery(ctx.db, "DELETE FROM dbo.FILES WHERE FileName = ?", {name});
-    runQuery(ctx.db, "INSERT INTO dbo.FILES (FileName, Content, CreatedBy, CreateDate) VALUES (?, ?, ?, ?)",
-             {name, content, ctx.caller.userId, Store::nowText()});
+    runQuery(ctx.db, "INSERT INTO dbo.FILES (FileName, Content, CreatedBy, CreateDate, CustomerId) VALUES (?, ?, ?, ?, ?)",
+             {name, content, ctx.caller.userId, Store::nowText(), owner.value_or(ctx.caller.ownCompany())});
     return tx.commit() ? Ok : Invalid;
 }
 
+// A picture is read by those who may use layouts at all, and by a company
+// user only when it is the company's own or a layout it may read uses it.
 QByteArray getFile(RequestContext &ctx, const QString &name)
 {
     if (!isSafeFileName(name))
         throw ServiceFault(QStringLiteral("Geçersiz dosya adı."));
+    const bool mayUseAny = mayUsePrintForms(ctx, pfSpecialInvoice) || mayUsePrintForms(ctx, pfPurchaseInstruction)
+        || mayUsePrintForms(ctx, pfVatoffInvoice);
+    const std::optional<int> owner = fileOwner(ctx, name);
+    if (!mayUseAny || !owner
+        || (ctx.caller.isCompanyBound() && *owner != ctx.caller.customerId && !usedByReadableLayout(ctx, name)))
+        throw ServiceFault(QStringLiteral("Dosya bulunamadı."));
     QSqlQuery q = runQuery(ctx.db, "SELECT Content FROM dbo.FILES WHERE FileName = ? ORDER BY FileId DESC LIMIT 1",
                            {name});
     if (!q.next())

@@ -60,6 +60,8 @@ QVariant listOFTProduct(RequestContext &ctx, const OperationArgs &args)
 
 QVariant getVatoffProduct(RequestContext &ctx, const OperationArgs &args)
 {
+    // The product window and the invoice entry (a line's product code) read it.
+    requireLookup(ctx, {MenuId::VatoffProducts, MenuId::VatoffInvoiceEntry});
     const int id = args.get<int>("VatoffProductID");
     const QString code = args.get<QString>("xProductCode").trimmed();
     // A company of -1 is not given: a company user's own company, else the code alone.

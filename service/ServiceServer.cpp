@@ -23,6 +23,8 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QPointer>
+#include <QScopeGuard>
+#include <QTimer>
 #include <QThread>
 #include <QtConcurrent>
 #include <QUrl>
@@ -35,11 +37,23 @@ const QString kRestPrefix = QStringLiteral("/Tarnvik.dll/datasnap/rest/TServerMe
 const QString kSessionInvalid = QStringLiteral("Oturum geçersiz, lütfen yeniden giriş yapınız.");
 const QString kNotAvailable = QStringLiteral("Bu işlem yerel serviste henüz kullanılamıyor.");
 
-// Hands every accepted socket to a watcher before the HTTP layer sees it.
+const QString kBusy = QStringLiteral("Servis şu anda çok yoğun, lütfen biraz sonra tekrar deneyiniz.");
+
+// Heads longer than this are not read for the request's size cap; the
+// connection then keeps the general cap.
+constexpr qsizetype kMaxHeadBytes = 32 * 1024;
+// Requests of one peer that may wait for a worker before it is told to come back later.
+constexpr int kMaxQueuedPerPeer = 16;
+// How long a refused connection still drains what its client sends, so that
+// the client reads the refusal instead of a reset.
+constexpr int kLingerMs = 3000;
+
+// Hands every accepted socket to a watcher before the HTTP layer sees it; a
+// socket the watcher does not admit is closed at once.
 class WatchedTcpServer : public QTcpServer
 {
 public:
-    std::function<void(QTcpSocket *)> onSocket;
+    std::function<bool(QTcpSocket *)> onSocket;
 
 protected:
     void incomingConnection(qintptr descriptor) override
@@ -49,17 +63,36 @@ protected:
             delete socket;
             return;
         }
-        if (onSocket)
-            onSocket(socket);
+        if (onSocket && !onSocket(socket)) {
+            socket->abort();
+            socket->deleteLater();
+            return;
+        }
         addPendingConnection(socket);
     }
 };
 
+// Control characters written raw would let a client forge lines of the log.
+QString printable(const QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
+            out += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
+        else if (c == QLatin1Char('\\'))
+            out += QStringLiteral("\\\\");
+        else
+            out += c;
+    }
+    return out;
+}
+
 void logRequest(const ServiceServer::Reply &reply, const QElapsedTimer &timer)
 {
     const QString line = QStringLiteral("%1 user=%2 status=%3 %4 ms\n")
-                             .arg(reply.operation.isEmpty() ? QStringLiteral("-") : reply.operation,
-                                  reply.user.isEmpty() ? QStringLiteral("-") : reply.user)
+                             .arg(reply.operation.isEmpty() ? QStringLiteral("-") : printable(reply.operation),
+                                  reply.user.isEmpty() ? QStringLiteral("-") : printable(reply.user))
                              .arg(reply.status)
                              .arg(timer.nsecsElapsed() / 1e6, 0, 'f', 2); // sub-millisecond pages show
     std::fputs(line.toLocal8Bit().constData(), stderr);
@@ -73,6 +106,41 @@ ServiceServer::Reply soapFault(int status, const QString &message)
     reply.contentType = "text/xml; charset=utf-8";
     reply.body = soap::encodeFault(QStringLiteral("SOAP-ENV:Server"), message);
     return reply;
+}
+
+// The codec words what it cannot read as a server's answer; here it read a
+// client's request, and the fault says so (faultcode Client, as SOAP has it).
+ServiceServer::Reply badRequestFault(const QString &codecMessage)
+{
+    QString message = codecMessage;
+    static const std::pair<const char *, const char *> wording[] = {
+        {"Sunucu cevabında ", "İstekte "}, {"Sunucu cevabının ", "İsteğin "}, {"Sunucu cevabı ", "İstek "},
+        {"cevap reddedildi", "istek reddedildi"}};
+    for (const auto &[from, to] : wording)
+        message.replace(QString::fromUtf8(from), QString::fromUtf8(to));
+    ServiceServer::Reply reply;
+    reply.status = 500;
+    reply.contentType = "text/xml; charset=utf-8";
+    reply.body = soap::encodeFault(QStringLiteral("SOAP-ENV:Client"), message);
+    reply.operation = QStringLiteral("SOAP (bad request)");
+    return reply;
+}
+
+// A reference to character 0 ("&#0;", "&#x00;"): not a character of XML, and
+// the parser would cut the text there without a word.
+bool hasNulReference(const QByteArray &xml)
+{
+    for (qsizetype at = xml.indexOf("&#"); at >= 0; at = xml.indexOf("&#", at + 2)) {
+        qsizetype i = at + 2;
+        if (i < xml.size() && (xml[i] == 'x' || xml[i] == 'X'))
+            ++i;
+        const qsizetype digits = i;
+        while (i < xml.size() && xml[i] == '0')
+            ++i;
+        if (i > digits && i < xml.size() && xml[i] == ';')
+            return true;
+    }
+    return false;
 }
 
 ServiceServer::Reply restAnswer(int status, const QByteArray &body)
@@ -147,15 +215,20 @@ quint16 ServiceServer::start(const QHostAddress &address, quint16 port, const QS
         config.setPrivateKey(key);
         config.setPeerVerifyMode(QSslSocket::VerifyNone); // clients are not asked for certificates
         ssl->setSslConfiguration(config);
-        connect(ssl, &QSslServer::startedEncryptionHandshake, this,
-                [this](QSslSocket *socket) { watchBodySize(socket); });
+        connect(ssl, &QSslServer::startedEncryptionHandshake, this, [this](QSslSocket *socket) {
+            if (!admitConnection(socket))
+                socket->abort();
+        });
         tcp = ssl;
     } else {
         auto *plain = new WatchedTcpServer;
         plain->setParent(this);
-        plain->onSocket = [this](QTcpSocket *socket) { watchBodySize(socket); };
+        plain->onSocket = [this](QTcpSocket *socket) { return admitConnection(socket); };
         tcp = plain;
     }
+    // A burst of connections (most of them refused at once) must not fill the
+    // kernel's queue, or a client's connect waits a second for its retry.
+    tcp->setListenBacklogSize(1024);
     if (!tcp->listen(address, port)) {
         *error = tcp->errorString();
         delete tcp;
@@ -171,63 +244,241 @@ quint16 ServiceServer::start(const QHostAddress &address, quint16 port, const QS
     return bound;
 }
 
-// Counts the bytes of the request in flight and cuts the connection with 413
-// once they pass the cap, before the HTTP layer buffers a huge body.
-void ServiceServer::watchBodySize(QTcpSocket *socket)
+qint64 ServiceServer::bodyCap(QHttpServerRequest::Method method, const QString &path,
+                              const QByteArray &soapAction) const
 {
-    m_pendingBytes.insert(socket, 0);
-    connect(socket, &QObject::destroyed, this, [this, socket] {
-        m_pendingBytes.remove(socket);
-        m_answers.remove(socket);
-    });
-    connect(socket, &QTcpSocket::readyRead, this, [this, socket] {
-        auto it = m_pendingBytes.find(socket);
-        if (it == m_pendingBytes.end())
-            return;
-        if (*it < 0) { // already refused: drop whatever still arrives
-            socket->readAll();
-            return;
-        }
-        *it += socket->bytesAvailable();
-        if (*it <= m_settings.maxBodyBytes + 64 * 1024)
-            return;
-        *it = -1;
-        socket->readAll();
-        socket->write("HTTP/1.1 413 Payload Too Large\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
-        socket->disconnectFromHost();
+    constexpr qint64 small = 64 * 1024;        // logins, look-ups, lists, session checks
+    constexpr qint64 record = 1024 * 1024;     // a record to store
+    constexpr qint64 layout = 8 * 1024 * 1024; // a print layout (its text is capped lower)
+    qint64 cap = small;
+    if (path == QLatin1String(kVelstorSoapPath) && method == QHttpServerRequest::Method::Post) {
+        QByteArray action = soapAction.trimmed();
+        if (action.size() >= 2 && action.startsWith('"') && action.endsWith('"'))
+            action = action.mid(1, action.size() - 2);
+        const QByteArray name = action.mid(action.lastIndexOf('#') + 1);
+        if (name == "setFile")
+            cap = m_settings.maxFileBytes * 3 / 2 + small; // base64 with room for line breaks
+        else if (name == "setPrintForm")
+            cap = layout;
+        else if (name.startsWith("set") || name.startsWith("approve") || name.startsWith("flightPlan"))
+            cap = record;
+    }
+    return qMin(cap, m_settings.maxBodyBytes);
+}
+
+// At most this many connections, and a share of them per peer address; a
+// connection over either is closed before it is read.
+bool ServiceServer::admitConnection(QTcpSocket *socket)
+{
+    const QString peer = socket->peerAddress().toString();
+    if (m_connections.size() >= m_settings.maxConnections
+        || m_connectionsPerPeer.value(peer) >= m_settings.maxConnectionsPerPeer) {
         QElapsedTimer timer;
         timer.start();
         Reply reply;
-        reply.status = 413;
-        reply.operation = QStringLiteral("(body too large)");
+        reply.status = 503;
+        reply.operation = QStringLiteral("(too many connections)");
         logRequest(reply, timer);
+        return false;
+    }
+    ++m_connectionsPerPeer[peer];
+    Connection &connection = m_connections[socket];
+    connection.peer = peer;
+    connection.timer = new QTimer(socket);
+    connection.timer->setSingleShot(true);
+    connect(connection.timer, &QTimer::timeout, this, [this, socket] { onTimeout(socket); });
+    restartTimer(connection, m_settings.idleSeconds);
+    connect(socket, &QObject::destroyed, this, [this, socket] {
+        const auto it = m_connections.find(socket);
+        if (it == m_connections.end())
+            return;
+        m_pendingBytes -= it->received;
+        if (--m_connectionsPerPeer[it->peer] <= 0)
+            m_connectionsPerPeer.remove(it->peer);
+        m_connections.erase(it);
+        m_answers.remove(socket);
     });
+    connect(socket, &QAbstractSocket::disconnected, socket, &QObject::deleteLater);
+    // Connected before the HTTP layer's reader, so this sees each byte first.
+    connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onBytes(socket); });
+    return true;
+}
+
+void ServiceServer::restartTimer(Connection &connection, int seconds)
+{
+    connection.timer->start(qMax(1, seconds) * 1000);
+}
+
+// Counts the bytes of the request that is arriving and refuses it as soon as
+// it outgrows what it asks for, before the HTTP layer buffers a huge body.
+void ServiceServer::onBytes(QTcpSocket *socket)
+{
+    const auto it = m_connections.find(socket);
+    if (it == m_connections.end())
+        return;
+    Connection &c = *it;
+    if (c.refused) { // drop whatever still arrives
+        socket->readAll();
+        return;
+    }
+    const QByteArray bytes = socket->peek(socket->bytesAvailable());
+    if (bytes.isEmpty())
+        return;
+    if (c.received == 0)
+        restartTimer(c, m_settings.requestSeconds); // the whole request must come within this time
+    c.received += bytes.size();
+    m_pendingBytes += bytes.size();
+    if (c.limit < 0 && c.head.size() < kMaxHeadBytes) {
+        c.head += bytes.left(kMaxHeadBytes - c.head.size());
+        const qsizetype end = c.head.indexOf("\r\n\r\n");
+        if (end >= 0) {
+            const QList<QByteArray> lines = c.head.left(end).split('\n');
+            const QList<QByteArray> requestLine = lines.value(0).trimmed().split(' ');
+            QByteArray soapAction;
+            qint64 declared = -1;
+            for (const QByteArray &line : lines.mid(1)) {
+                const qsizetype colon = line.indexOf(':');
+                const QByteArray name = line.left(colon).trimmed().toLower();
+                if (name == "soapaction")
+                    soapAction = line.mid(colon + 1).trimmed();
+                else if (name == "content-length")
+                    declared = line.mid(colon + 1).trimmed().toLongLong();
+            }
+            const auto method = requestLine.value(0) == "POST" ? QHttpServerRequest::Method::Post
+                                                                : QHttpServerRequest::Method::Get;
+            const QString path = QUrl(QString::fromLatin1(requestLine.value(1))).path();
+            const qint64 cap = bodyCap(method, path, soapAction);
+            if (declared > cap) {
+                refuse(socket, 413, QStringLiteral("(body too large)"));
+                return;
+            }
+            c.limit = end + 4 + cap;
+        } else if (c.head.size() >= kMaxHeadBytes) {
+            c.limit = kMaxHeadBytes + m_settings.maxBodyBytes; // read by the general cap
+        }
+    }
+    const qint64 limit = c.limit >= 0 ? c.limit : kMaxHeadBytes + m_settings.maxBodyBytes;
+    if (c.received > limit)
+        refuse(socket, 413, QStringLiteral("(body too large)"));
+    else if (m_pendingBytes > m_settings.maxPendingBytes)
+        refuse(socket, 503, QStringLiteral("(too much arriving)"));
+}
+
+// Answers with an error and closes, after draining a little of what the
+// client is still sending so that it reads the answer rather than a reset.
+void ServiceServer::refuse(QTcpSocket *socket, int status, const QString &why)
+{
+    Connection &c = m_connections[socket];
+    c.refused = true;
+    m_pendingBytes -= c.received;
+    c.received = 0;
+    socket->readAll();
+    Reply reply;
+    reply.status = status;
+    reply.operation = why;
+    socket->write(httpAnswer(reply, false));
+    c.timer->start(kLingerMs);
+    QElapsedTimer timer;
+    timer.start();
+    logRequest(reply, timer);
+}
+
+void ServiceServer::onTimeout(QTcpSocket *socket)
+{
+    const auto it = m_connections.find(socket);
+    if (it == m_connections.end())
+        return;
+    if (it->refused) {
+        socket->abort();
+        return;
+    }
+    if (it->received > 0) // a request that does not finish arriving
+        refuse(socket, 408, QStringLiteral("(request too slow)"));
+    else if (it->waiting == 0) // nothing asked, nothing to answer
+        socket->disconnectFromHost();
+}
+
+int ServiceServer::workersPerPeer() const
+{
+    return qMax(1, m_workers.maxThreadCount() / 4);
+}
+
+// Starts a peer's request when the peer has fewer than its share of the
+// workers busy; otherwise it waits for one of them.
+void ServiceServer::runForPeer(const QString &peer, std::function<void()> work)
+{
+    PeerWork &w = m_peerWork[peer];
+    if (w.running < workersPerPeer()) {
+        ++w.running;
+        work();
+    } else {
+        w.queued.append(std::move(work));
+    }
+}
+
+void ServiceServer::finishForPeer(const QString &peer)
+{
+    const auto it = m_peerWork.find(peer);
+    if (it == m_peerWork.end())
+        return;
+    if (!it->queued.isEmpty()) {
+        const std::function<void()> next = it->queued.takeFirst();
+        next(); // the slot passes on, the running count stays
+        return;
+    }
+    if (--it->running <= 0)
+        m_peerWork.erase(it);
 }
 
 bool ServiceServer::handleRequest(const QHttpServerRequest &request, QTcpSocket *socket)
 {
     auto timer = std::make_shared<QElapsedTimer>();
     timer->start();
-    if (auto it = m_pendingBytes.find(socket); it != m_pendingBytes.end()) {
-        if (*it < 0)
-            return true;
-        *it = 0;
-    }
+    const auto found = m_connections.find(socket);
+    if (found == m_connections.end() || found->refused)
+        return true;
+    Connection &c = *found;
+    m_pendingBytes -= c.received;
+    c.received = 0;
+    c.head.clear();
+    c.limit = -1;
+    ++c.waiting;
+    c.timer->stop();
+
     Incoming in;
     in.url = request.url();
     in.method = request.method();
     in.body = request.body();
     in.soapAction = request.value("SOAPAction");
     in.keepAlive = request.value("Connection").trimmed().toLower() != "close";
+    in.deadline = QDeadlineTimer(qint64(m_settings.workSeconds) * 1000);
     const bool keepAlive = in.keepAlive;
     const quint64 sequence = m_answers[socket].nextIssued++;
     QPointer<QTcpSocket> guard(socket);
-    QtConcurrent::run(&m_workers, [this, in = std::move(in)] { return dispatchSafely(in); })
-        .then(this, [this, guard, sequence, keepAlive, timer](const Reply &reply) {
-            if (guard) // the client may have gone while we worked
-                sendInOrder(guard, sequence, httpAnswer(reply, keepAlive), !keepAlive);
-            logRequest(reply, *timer);
-        });
+    const QString peer = c.peer;
+    const auto deliver = [this, guard, sequence, keepAlive, timer](const Reply &reply) {
+        if (guard) // the client may have gone while we worked
+            sendInOrder(guard, sequence, httpAnswer(reply, keepAlive), !keepAlive);
+        logRequest(reply, *timer);
+    };
+    PeerWork &work = m_peerWork[peer];
+    if (work.queued.size() >= kMaxQueuedPerPeer) {
+        deliver(soapFault(503, kBusy)); // one client must not queue without end
+        if (work.running == 0 && work.queued.isEmpty())
+            m_peerWork.remove(peer);
+        return true;
+    }
+    runForPeer(peer, [this, guard, peer, deliver, in = std::move(in)] {
+        if (!guard) { // gone before its turn: nothing to work for
+            finishForPeer(peer);
+            return;
+        }
+        QtConcurrent::run(&m_workers, [this, in] { return answer(in); })
+            .then(this, [this, peer, deliver](const Reply &reply) {
+                finishForPeer(peer);
+                deliver(reply);
+            });
+    });
     return true;
 }
 
@@ -241,6 +492,10 @@ void ServiceServer::sendInOrder(QTcpSocket *socket, quint64 sequence, const QByt
     while (!queue.ready.isEmpty() && queue.ready.firstKey() == queue.nextToSend) {
         const auto [bytes, close] = queue.ready.take(queue.nextToSend++);
         socket->write(bytes);
+        if (const auto c = m_connections.find(socket); c != m_connections.end()) {
+            if (--c->waiting == 0 && c->received == 0 && !c->refused)
+                restartTimer(*c, m_settings.idleSeconds);
+        }
         if (close) {
             socket->disconnectFromHost();
             break;
@@ -248,8 +503,15 @@ void ServiceServer::sendInOrder(QTcpSocket *socket, quint64 sequence, const QByt
     }
 }
 
-ServiceServer::Reply ServiceServer::dispatchSafely(const Incoming &request)
+ServiceServer::Reply ServiceServer::answer(const Incoming &request)
 {
+    if (request.deadline.hasExpired()) { // waited past its budget: the client has given up by now
+        Reply reply = soapFault(503, kBusy);
+        reply.operation = QStringLiteral("(waited too long)");
+        return reply;
+    }
+    Store::setDeadline(request.deadline);
+    const auto clear = qScopeGuard([] { Store::setDeadline(QDeadlineTimer::Forever); });
     try {
         return dispatch(request);
     } catch (const std::exception &e) {
@@ -267,7 +529,8 @@ QByteArray ServiceServer::httpAnswer(const Reply &reply, bool keepAlive)
 {
     static const QHash<int, QByteArray> reasons = {
         {200, "OK"}, {400, "Bad Request"}, {403, "Forbidden"}, {404, "Not Found"},
-        {405, "Method Not Allowed"}, {413, "Payload Too Large"}, {500, "Internal Server Error"}};
+        {405, "Method Not Allowed"}, {408, "Request Timeout"}, {413, "Payload Too Large"},
+        {500, "Internal Server Error"}, {503, "Service Unavailable"}};
     QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' +
                       reasons.value(reply.status, "Status") + "\r\n";
     head += "Content-Type: " + reply.contentType + "\r\n";
@@ -283,7 +546,7 @@ void ServiceServer::missingHandler(const QHttpServerRequest &request, QTcpSocket
 
 ServiceServer::Reply ServiceServer::dispatch(const Incoming &request)
 {
-    if (request.body.size() > m_settings.maxBodyBytes) {
+    if (request.body.size() > bodyCap(request.method, request.url.path(), request.soapAction)) {
         Reply reply;
         reply.status = 413;
         reply.operation = QStringLiteral("(body too large)");
@@ -338,16 +601,16 @@ RequestContext ServiceServer::newContext()
 
 ServiceServer::Reply ServiceServer::handleSoap(const Incoming &request)
 {
+    if (hasNulReference(request.body))
+        return badRequestFault(QStringLiteral("İstek okunamadı: XML'de bulunamayan bir karakter (&#0;) içeriyor."));
     soap::DecodedRequest decoded;
     try {
         soap::Limits limits;
-        limits.maxBytes = m_settings.maxBodyBytes;
+        limits.maxBytes = bodyCap(request.method, request.url.path(), request.soapAction);
         decoded = soap::decodeRequest(request.body, QString::fromUtf8(request.soapAction),
                                       limits);
     } catch (const VelstorError &e) {
-        Reply reply = soapFault(500, e.message());
-        reply.operation = QStringLiteral("SOAP (bad request)");
-        return reply;
+        return badRequestFault(e.message());
     }
     const QString name = QString::fromLatin1(decoded.op->name);
     RequestContext ctx = newContext();

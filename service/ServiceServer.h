@@ -10,6 +10,7 @@
 #include "ServiceSettings.h"
 
 #include <QAbstractHttpServer>
+#include <QDeadlineTimer>
 #include <QHash>
 #include <QHostAddress>
 #include <QMap>
@@ -18,6 +19,7 @@
 #include <QUrl>
 
 class QTcpServer;
+class QTimer;
 
 class ServiceServer : public QAbstractHttpServer
 {
@@ -31,20 +33,6 @@ public:
     quint16 start(const QHostAddress &address, quint16 port, const QString &certFile,
                   const QString &keyFile, QString *error);
 
-    struct Reply
-    {
-        int status = 200;
-        QByteArray body;
-        QByteArray contentType = "text/plain; charset=utf-8";
-        QString operation; // for the request log
-        QString user;
-    };
-
-protected:
-    bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override;
-    void missingHandler(const QHttpServerRequest &request, QTcpSocket *socket) override;
-
-private:
     // What a worker needs of a request: a copy, since the request object
     // belongs to the socket's reader and is reused for the next request.
     struct Incoming
@@ -54,23 +42,73 @@ private:
         QByteArray body;
         QByteArray soapAction;
         bool keepAlive = true;
+        QDeadlineTimer deadline = QDeadlineTimer::Forever; // the request's time budget
+    };
+
+    struct Reply
+    {
+        int status = 200;
+        QByteArray body;
+        QByteArray contentType = "text/plain; charset=utf-8";
+        QString operation; // for the request log
+        QString user;
+    };
+
+    // Answers one request as the HTTP front does, on the calling thread; the
+    // socket work around it is left out (the request fuzz target calls it).
+    Reply answer(const Incoming &request);
+    // The largest body a request may carry, by what it asks for: a login or a
+    // list request needs far less than a picture upload.
+    qint64 bodyCap(QHttpServerRequest::Method method, const QString &path, const QByteArray &soapAction) const;
+
+protected:
+    bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override;
+    void missingHandler(const QHttpServerRequest &request, QTcpSocket *socket) override;
+
+private:
+    // One client connection as the server watches it: the request that is
+    // arriving, the answers it waits for, and the timer of whichever is due.
+    struct Connection
+    {
+        QString peer;
+        QByteArray head;      // the arriving request's head, until its blank line
+        qint64 limit = -1;    // bytes the arriving request may have; -1 until its head is read
+        qint64 received = 0;  // bytes of the arriving request so far
+        int waiting = 0;      // requests handed to the workers and not answered yet
+        bool refused = false; // answered with an error; what still comes is dropped
+        QTimer *timer = nullptr;
+    };
+    // Requests of one peer address: at most a share of the workers at a time.
+    struct PeerWork
+    {
+        int running = 0;
+        QList<std::function<void()>> queued;
     };
 
     Reply dispatch(const Incoming &request);
-    Reply dispatchSafely(const Incoming &request);
     Reply handleSoap(const Incoming &request);
     Reply handleRest(const Incoming &request, const QString &encodedTail);
     static QByteArray httpAnswer(const Reply &reply, bool keepAlive);
     void sendInOrder(QTcpSocket *socket, quint64 sequence, const QByteArray &answer, bool closeAfter);
     Reply handleStaticFile(const QString &encodedPath);
     RequestContext newContext();
-    void watchBodySize(QTcpSocket *socket);
+    bool admitConnection(QTcpSocket *socket);
+    void onBytes(QTcpSocket *socket);
+    void refuse(QTcpSocket *socket, int status, const QString &why);
+    void restartTimer(Connection &connection, int seconds);
+    void onTimeout(QTcpSocket *socket);
+    void runForPeer(const QString &peer, std::function<void()> work);
+    void finishForPeer(const QString &peer);
+    int workersPerPeer() const;
 
     Store *m_store;
     HandlerRegistry m_registry;
     ServiceSettings m_settings;
     QByteArray m_wsdl;
-    QHash<QTcpSocket *, qint64> m_pendingBytes; // bytes received since the last complete request
+    QHash<QTcpSocket *, Connection> m_connections;
+    QHash<QString, int> m_connectionsPerPeer;
+    QHash<QString, PeerWork> m_peerWork;
+    qint64 m_pendingBytes = 0; // bytes of requests still arriving, all connections
     struct AnswerQueue
     {
         quint64 nextIssued = 0;

@@ -14,8 +14,6 @@ namespace {
 
 const QString kWrongCredentials = QStringLiteral("Kullanıcı adı veya şifre hatalı!");
 const QString kDisabled = QStringLiteral("Kullanıcı hesabı devre dışı!");
-const QString kLocked = QStringLiteral(
-    "Çok sayıda hatalı şifre girişi nedeniyle hesabınız kilitlendi! Lütfen sistem yöneticinize başvurunuz.");
 const QString kTimeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz");
 
 QString tokenKey(const QString &token)
@@ -56,14 +54,29 @@ TLoginInfo refused(const QString &message)
     return info;
 }
 
+QDateTime lockEnd(const RequestContext &ctx)
+{
+    const double minutes = ctx.settings ? ctx.settings->lockMinutes : 15.0;
+    return QDateTime::currentDateTime().addMSecs(qint64(minutes * 60000.0));
+}
+
+// Sessions that ended or idled out are of no further use: they go at each login.
+void purgeEndedSessions(const RequestContext &ctx)
+{
+    const qint64 limitMs = idleLimitMs(ctx);
+    const QString cutoff = limitMs > 0 ? Store::dateTimeText(QDateTime::currentDateTime().addMSecs(-limitMs)) : QString();
+    runQuery(ctx.db, "DELETE FROM dbo.USER_SESSIONS WHERE Active = 0 OR (? <> '' AND LastSeen < ?)", {cutoff, cutoff});
+}
+
 TLoginInfo login(RequestContext &ctx, const QString &userName, const QString &password)
 {
     QSqlDatabase db = ctx.db;
-    StoreTransaction tx(db);
+    // The password is checked outside any transaction: a slow hash must not
+    // hold the write lock that every other writer waits for.
     QSqlQuery q = runQuery(db,
                            "SELECT u.UserId, u.PasswordHash, u.UserEnabled, u.FailCount, "
                            "u.UserName, u.UserSurname, u.CustomerId, u.ShopId, u.PaymentSafeId, "
-                           "u.MustChangePassword, u.GroupId, g.GroupType, g.PaymentAgencyId "
+                           "u.MustChangePassword, u.GroupId, g.GroupType, g.PaymentAgencyId, u.LockedUntil "
                            "FROM dbo.USERS u JOIN dbo.USER_GROUPS g ON g.GroupId = u.GroupId "
                            "WHERE u.RecStat = 1 AND g.RecStat = 1 "
                            "AND (u.UserId = ? COLLATE NOCASE OR u.EMail = ? COLLATE NOCASE) "
@@ -75,23 +88,40 @@ TLoginInfo login(RequestContext &ctx, const QString &userName, const QString &pa
         return refused(kWrongCredentials);
     }
     const QString userId = q.value(0).toString();
-    const int failCount = q.value(3).toInt();
-    if (failCount >= kMaxFailedLogins)
-        return refused(kLocked);
-    if (!PasswordHash::verify(password, q.value(1).toString())) {
-        runQuery(db, "UPDATE dbo.USERS SET FailCount = FailCount + 1 WHERE UserId = ?", {userId});
-        tx.commit();
-        return refused(failCount + 1 >= kMaxFailedLogins ? kLocked : kWrongCredentials);
-    }
-    if (q.value(2).toInt() == 0)
-        return refused(kDisabled);
-
-    const int groupType = q.value(11).toInt();
+    const QString storedHash = q.value(1).toString();
+    const bool enabled = q.value(2).toInt() != 0;
+    const AccountLock lock{q.value(3).toInt(), QDateTime::fromString(q.value(13).toString(), kTimeFormat)};
+    const QString fullName = (q.value(4).toString() + QLatin1Char(' ') + q.value(5).toString()).trimmed();
     const int customerId = q.value(6).toInt();
     const int shopId = q.value(7).toInt();
+    const int safeId = q.value(8).toInt();
+    const bool mustChange = q.value(9).toInt() != 0;
+    const int groupId = q.value(10).toInt();
+    const int groupType = q.value(11).toInt();
+    const int agencyId = q.value(12).toInt();
+    q.finish();
+
+    const bool passwordGood = PasswordHash::verify(password, storedHash);
+    // A locked account answers a wrong password like an unknown user, so the
+    // lock tells nobody without the password that the name exists.
+    if (lock.isLocked())
+        return refused(passwordGood ? lock.message() : kWrongCredentials);
+    if (!passwordGood) {
+        countWrongPassword(ctx, userId);
+        return refused(kWrongCredentials);
+    }
+    if (!enabled)
+        return refused(kDisabled);
+    const QString upgradedHash = PasswordHash::needsUpgrade(storedHash) ? PasswordHash::hash(password) : QString();
+
     const QString token = newToken();
     const QString now = Store::nowText();
-    runQuery(db, "UPDATE dbo.USERS SET FailCount = 0 WHERE UserId = ?", {userId});
+    StoreTransaction tx(db);
+    runQuery(db, "UPDATE dbo.USERS SET FailCount = 0, LockedUntil = '' WHERE UserId = ?", {userId});
+    if (!upgradedHash.isEmpty())
+        runQuery(db, "UPDATE dbo.USERS SET PasswordHash = ? WHERE UserId = ? AND PasswordHash = ?",
+                 {upgradedHash, userId, storedHash});
+    purgeEndedSessions(ctx);
     runQuery(db,
              "INSERT INTO dbo.USER_SESSIONS (SessionId, UserId, LoginDate, LastSeen, CustomerId, "
              "ShopId, Active) VALUES (?, ?, ?, ?, ?, ?, 1)",
@@ -103,20 +133,64 @@ TLoginInfo login(RequestContext &ctx, const QString &userName, const QString &pa
     info.State = true;
     info.Token = token;
     info.LoginDate = QDateTime::currentDateTime().toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
-    info.UserName = (q.value(4).toString() + QLatin1Char(' ') + q.value(5).toString()).trimmed();
+    info.UserName = fullName;
     info.UserGroupType = groupType;
     info.UserCompanyName =
         nameOf(db, "SELECT CustomerName FROM dbo.CUSTOMERS WHERE CustomerId = ?", customerId);
     info.UserCompanySubsidiaryName =
         nameOf(db, "SELECT ShopName FROM dbo.CUSTOMER_SHOPS WHERE ShopId = ?", shopId);
-    info.UserPaymentAgencyId = q.value(12).toInt();
-    info.UserPaymentSafeId = q.value(8).toInt();
-    info.UserMustChangePassword = q.value(9).toInt() != 0;
-    info.Permissions = permissionsFrom(groupRights(db, q.value(10).toInt(), groupType));
+    info.UserPaymentAgencyId = agencyId;
+    info.UserPaymentSafeId = safeId;
+    info.UserMustChangePassword = mustChange;
+    info.Permissions = permissionsFrom(groupRights(db, groupId, groupType));
     return info;
 }
 
 } // namespace
+
+bool AccountLock::isLocked() const
+{
+    return failCount >= kMaxFailedLogins && lockedUntil.isValid() && lockedUntil > QDateTime::currentDateTime();
+}
+
+QString AccountLock::message() const
+{
+    // Rounded up to the minute, so that the time shown is never too early.
+    const QDateTime shown = lockedUntil.addSecs(59);
+    return QStringLiteral("Çok sayıda hatalı şifre girişi nedeniyle hesabınız kilitlendi! "
+                          "Lütfen saat %1 sonrasında tekrar deneyiniz.")
+        .arg(shown.toString(QStringLiteral("HH:mm")));
+}
+
+std::optional<AccountLock> accountLock(QSqlDatabase db, const QString &userId)
+{
+    QSqlQuery q = runQuery(db, "SELECT FailCount, LockedUntil FROM dbo.USERS WHERE UserId = ? AND RecStat = 1", {userId});
+    if (!q.next())
+        return std::nullopt;
+    return AccountLock{q.value(0).toInt(), QDateTime::fromString(q.value(1).toString(), kTimeFormat)};
+}
+
+void countWrongPassword(RequestContext &ctx, const QString &userId)
+{
+    StoreTransaction tx(ctx.db);
+    const std::optional<AccountLock> lock = accountLock(ctx.db, userId);
+    if (!lock || lock->isLocked())
+        return; // a running lock is not lengthened by further tries
+    // A lock that has run out starts the count afresh.
+    const int count = (lock->failCount >= kMaxFailedLogins ? 0 : lock->failCount) + 1;
+    const bool locks = count >= kMaxFailedLogins;
+    runQuery(ctx.db, "UPDATE dbo.USERS SET FailCount = ?, LockedUntil = ? WHERE UserId = ?",
+             {count, locks ? Store::dateTimeText(lockEnd(ctx)) : QString(), userId});
+    if (locks)
+        endSessions(ctx.db, userId);
+    tx.commit();
+}
+
+void endSessions(QSqlDatabase db, const QString &userId, const QString &keepToken)
+{
+    runQuery(db, "DELETE FROM dbo.USER_SESSIONS WHERE UserId = ? AND SessionId <> ?",
+             {userId, keepToken.isEmpty() ? QString() : tokenKey(keepToken)});
+}
 
 TDatasetUserGroupRights permissionsFrom(const QList<quint8> &rights)
 {
@@ -198,7 +272,7 @@ bool resolveCaller(RequestContext &ctx, const QString &token, bool touch)
     const qint64 idleMs = lastSeen.isValid() ? lastSeen.msecsTo(now) : 0;
     const qint64 limitMs = idleLimitMs(ctx);
     if ((limitMs > 0 && idleMs > limitMs) || userGone) {
-        runQuery(ctx.db, "UPDATE dbo.USER_SESSIONS SET Active = 0 WHERE SessionId = ?", {key});
+        runQuery(ctx.db, "DELETE FROM dbo.USER_SESSIONS WHERE SessionId = ?", {key});
         ctx.caller = CallerInfo{};
         return false;
     }
@@ -224,8 +298,7 @@ void registerSessionHandlers(HandlerRegistry &registry)
     registry.addSoap("logout", [](RequestContext &ctx, const OperationArgs &args) {
         const QString token = args.get<QString>("Token");
         if (!token.isEmpty())
-            runQuery(ctx.db, "UPDATE dbo.USER_SESSIONS SET Active = 0 WHERE SessionId = ?",
-                     {tokenKey(token)});
+            runQuery(ctx.db, "DELETE FROM dbo.USER_SESSIONS WHERE SessionId = ?", {tokenKey(token)});
         return QVariant(QString());
     });
     registry.addSoap("CheckSession", [](RequestContext &ctx, const OperationArgs &args) {

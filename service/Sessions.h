@@ -6,11 +6,36 @@
 #include "Handlers.h"
 #include "VelstorRecords.h"
 
+#include <QDateTime>
+#include <optional>
+
 class QSqlDatabase;
 
-// Wrong passwords in a row after which an account refuses every login until an
-// administrator resets its fail count.
+// Wrong passwords in a row after which an account is locked for a while
+// (ServiceSettings::lockMinutes) or until an administrator resets its count.
 constexpr int kMaxFailedLogins = 5;
+
+// What a password check needs of an account.
+struct AccountLock
+{
+    int failCount = 0;
+    QDateTime lockedUntil; // invalid when the account is not locked
+
+    bool isLocked() const;
+    // The answer a holder of the right password gets while the account is locked.
+    QString message() const;
+};
+
+// The lock state of a live user; nullopt for an unknown one.
+std::optional<AccountLock> accountLock(QSqlDatabase db, const QString &userId);
+
+// Counts one wrong password (logins and password changes alike) and locks
+// the account, ending its sessions, when the count reaches kMaxFailedLogins.
+// Opens its own short write transaction.
+void countWrongPassword(RequestContext &ctx, const QString &userId);
+
+// Ends every session of a user except the one of keepToken (if given).
+void endSessions(QSqlDatabase db, const QString &userId, const QString &keepToken = {});
 
 // Resolves a live token into ctx.caller and, with touch set, refreshes its idle
 // time. False for an unknown, expired or ended session, or a user no longer

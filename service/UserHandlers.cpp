@@ -1,6 +1,7 @@
 #include "UserHandlers.h"
 
 #include "HandlerSupport.h"
+#include "Sessions.h"
 #include "TextChecks.h"
 #include "VelstorRecords.h"
 #include "store/ListTypes.h"
@@ -106,21 +107,31 @@ bool normaliseUserScope(const RequestContext &ctx, TUserRecord &user)
     return true;
 }
 
+// Whether a login name (a user key or an e-mail) is already how another live
+// user logs in: both are accepted at login, so each must name one user.
+bool loginNameTaken(QSqlDatabase db, const QString &userId, const QString &email)
+{
+    return rowExists(db,
+                     "SELECT 1 FROM dbo.USER_LOGIN_NAMES WHERE UserId <> ? "
+                     "AND (LoginName = ? COLLATE NOCASE OR LoginName = ? COLLATE NOCASE)",
+                     {userId, userId, email});
+}
+
 int setUser(RequestContext &ctx, TUserRecord user, const QString &operationText)
 {
     int refusal = Ok;
     const auto operation = permittedOperation(ctx, operationText, MenuId::Users, &refusal);
     if (!operation)
         return refusal;
-    StoreTransaction tx(ctx.db);
     if (operation == OperationWord::Delete) {
+        StoreTransaction tx(ctx.db);
         const auto existing = loadUser(ctx, user.UserId.trimmed());
         if (!existing)
             return NotFound;
         if (existing->UserId.compare(ctx.caller.userId, Qt::CaseInsensitive) == 0)
             return Invalid; // an account cannot delete itself
         runQuery(ctx.db, "UPDATE dbo.USERS SET RecStat = 2 WHERE UserId = ?", {existing->UserId});
-        runQuery(ctx.db, "UPDATE dbo.USER_SESSIONS SET Active = 0 WHERE UserId = ?", {existing->UserId});
+        endSessions(ctx.db, existing->UserId);
         return tx.commit() ? Ok : Invalid;
     }
 
@@ -128,33 +139,38 @@ int setUser(RequestContext &ctx, TUserRecord user, const QString &operationText)
     user.EMail = user.EMail.trimmed();
     if (user.UserName.trimmed().isEmpty() || user.UserSurname.trimmed().isEmpty())
         return Invalid;
-    if (!normaliseUserScope(ctx, user))
-        return ctx.caller.isCompanyBound() ? NotFound : Invalid;
-
+    // Hashed before the transaction: the write lock is not held for the slow hash.
     QString hash;
     if (!user.Password.isEmpty() || operation == OperationWord::Store) {
         if (!PasswordRuleViolation(user.Password).isEmpty())
             return Invalid;
         hash = PasswordHash::hash(user.Password);
     }
-    const ColumnValues common{{"UserName", user.UserName},
-                              {"UserSurname", user.UserSurname},
-                              {"EMail", user.EMail},
-                              {"CustomerId", user.CustomerId},
-                              {"ShopId", user.ShopId},
-                              {"GroupId", user.GroupId},
-                              {"PaymentSafeId", user.PaymentSafeId},
-                              {"Notes", user.Notes},
-                              {"UserEnabled", user.UserEnabled ? 1 : 0},
-                              {"FailCount", qMax(0, user.FailCount)},
-                              {"MustChangePassword", user.MustChangePassword ? 1 : 0},
-                              {"Mobile", user.Mobile}};
+    StoreTransaction tx(ctx.db);
+    if (!normaliseUserScope(ctx, user))
+        return ctx.caller.isCompanyBound() ? NotFound : Invalid;
+    const int failCount = qMax(0, user.FailCount);
+    ColumnValues common{{"UserName", user.UserName},
+                        {"UserSurname", user.UserSurname},
+                        {"EMail", user.EMail},
+                        {"CustomerId", user.CustomerId},
+                        {"ShopId", user.ShopId},
+                        {"GroupId", user.GroupId},
+                        {"PaymentSafeId", user.PaymentSafeId},
+                        {"Notes", user.Notes},
+                        {"UserEnabled", user.UserEnabled ? 1 : 0},
+                        {"FailCount", failCount},
+                        {"MustChangePassword", user.MustChangePassword ? 1 : 0},
+                        {"Mobile", user.Mobile}};
+    if (failCount < kMaxFailedLogins)
+        common.append({"LockedUntil", QString()}); // a count put back below the limit releases the lock
     if (operation == OperationWord::Store) {
         if (user.UserId.isEmpty())
             user.UserId = user.EMail; // the e-mail is the login name unless one is given
         if (user.UserId.isEmpty() || user.UserId.size() > 100)
             return Invalid;
-        if (rowExists(ctx.db, "SELECT 1 FROM dbo.USERS WHERE UserId = ? COLLATE NOCASE", {user.UserId}))
+        if (rowExists(ctx.db, "SELECT 1 FROM dbo.USERS WHERE UserId = ? COLLATE NOCASE", {user.UserId})
+            || loginNameTaken(ctx.db, user.UserId, user.EMail))
             return Duplicate;
         insertRow(ctx.db, QStringLiteral("dbo.USERS"),
                   common + ColumnValues{{"UserId", user.UserId},
@@ -166,9 +182,13 @@ int setUser(RequestContext &ctx, TUserRecord user, const QString &operationText)
         const auto existing = loadUser(ctx, user.UserId);
         if (!existing)
             return NotFound;
+        if (loginNameTaken(ctx.db, existing->UserId, user.EMail))
+            return Duplicate;
         ColumnValues values = common;
-        if (!hash.isEmpty())
+        if (!hash.isEmpty()) {
             values += {{"PasswordHash", hash}, {"PasswordChangeDate", Store::nowText()}};
+            endSessions(ctx.db, existing->UserId, ctx.caller.token); // a new password ends the other sessions
+        }
         updateRow(ctx.db, QStringLiteral("dbo.USERS"), values, QStringLiteral("UserId"), existing->UserId);
     }
     return tx.commit() ? Ok : Invalid;
@@ -176,17 +196,28 @@ int setUser(RequestContext &ctx, TUserRecord user, const QString &operationText)
 
 int setUserPassword(RequestContext &ctx, const QString &oldPassword, const QString &newPassword)
 {
-    StoreTransaction tx(ctx.db);
     QSqlQuery q = runQuery(ctx.db, "SELECT PasswordHash FROM dbo.USERS WHERE UserId = ? AND RecStat = 1",
                            {ctx.caller.userId});
-    if (!q.next() || !PasswordHash::verify(oldPassword, q.value(0).toString()))
+    const QString stored = q.next() ? q.value(0).toString() : QString();
+    q.finish();
+    const std::optional<AccountLock> lock = accountLock(ctx.db, ctx.caller.userId);
+    // Checked like a login, outside any transaction, and counted when wrong.
+    const bool good = !stored.isEmpty() && PasswordHash::verify(oldPassword, stored);
+    if (!lock || lock->isLocked())
         return PasswordChangeResult::WrongPassword;
+    if (!good) {
+        countWrongPassword(ctx, ctx.caller.userId);
+        return PasswordChangeResult::WrongPassword;
+    }
     if (!PasswordRuleViolation(newPassword).isEmpty())
         return PasswordChangeResult::RulesBroken;
+    const QString hash = PasswordHash::hash(newPassword);
+    StoreTransaction tx(ctx.db);
     runQuery(ctx.db,
-             "UPDATE dbo.USERS SET PasswordHash = ?, PasswordChangeDate = ?, MustChangePassword = 0 "
-             "WHERE UserId = ?",
-             {PasswordHash::hash(newPassword), Store::nowText(), ctx.caller.userId});
+             "UPDATE dbo.USERS SET PasswordHash = ?, PasswordChangeDate = ?, MustChangePassword = 0, FailCount = 0, "
+             "LockedUntil = '' WHERE UserId = ?",
+             {hash, Store::nowText(), ctx.caller.userId});
+    endSessions(ctx.db, ctx.caller.userId, ctx.caller.token);
     return tx.commit() ? PasswordChangeResult::Changed : 0;
 }
 

@@ -10,6 +10,7 @@
 #include "Sessions.h"
 #include "UserHandlers.h"
 #include "store/DemoData.h"
+#include "store/PasswordHash.h"
 #include "store/Store.h"
 
 #include <QCommandLineParser>
@@ -73,7 +74,26 @@ int main(int argc, char *argv[])
     const QCommandLineOption versionOpt(QStringLiteral("client-version"),
                                         QStringLiteral("Current client version; older clients are told to update."),
                                         QStringLiteral("VERSION"), QStringLiteral(QELT_VERSION));
-    parser.addOptions({listenOpt, dbOpt, demoOpt, filesOpt, certOpt, keyOpt, checkOpt, timeoutOpt, versionOpt});
+    const QCommandLineOption lockOpt(QStringLiteral("lock-minutes"),
+                                     QStringLiteral("How long too many wrong passwords lock an account."),
+                                     QStringLiteral("N"), QStringLiteral("15"));
+    const QCommandLineOption costOpt(QStringLiteral("password-cost"),
+                                     QStringLiteral("Cost of new password hashes: recommended, or minimal for test runs only."),
+                                     QStringLiteral("LEVEL"), QStringLiteral("recommended"));
+    const QCommandLineOption requestOpt(QStringLiteral("request-seconds"),
+                                        QStringLiteral("Time a client has to send one request."), QStringLiteral("N"),
+                                        QStringLiteral("30"));
+    const QCommandLineOption idleOpt(QStringLiteral("idle-seconds"),
+                                     QStringLiteral("Idle time after which a connection is closed."), QStringLiteral("N"),
+                                     QStringLiteral("60"));
+    const QCommandLineOption workOpt(QStringLiteral("work-seconds"),
+                                     QStringLiteral("Time budget of one request, waiting included."), QStringLiteral("N"),
+                                     QStringLiteral("30"));
+    const QCommandLineOption connectionsOpt(QStringLiteral("max-connections"),
+                                            QStringLiteral("Open connections at most, a quarter of them per client address."),
+                                            QStringLiteral("N"), QStringLiteral("256"));
+    parser.addOptions({listenOpt, dbOpt, demoOpt, filesOpt, certOpt, keyOpt, checkOpt, timeoutOpt, versionOpt, lockOpt,
+                       costOpt, requestOpt, idleOpt, workOpt, connectionsOpt});
     parser.process(app);
 
     if (!parser.isSet(dbOpt))
@@ -100,6 +120,23 @@ int main(int argc, char *argv[])
     settings.sessionTimeoutMinutes = parser.value(timeoutOpt).toDouble(&ok);
     if (!ok || settings.sessionTimeoutMinutes < 0)
         return fail(QStringLiteral("--session-timeout-minutes expects a number"));
+
+    settings.lockMinutes = parser.value(lockOpt).toDouble(&ok);
+    if (!ok || settings.lockMinutes <= 0)
+        return fail(QStringLiteral("--lock-minutes expects a number above 0"));
+    for (const auto &[option, target] : {std::pair{&requestOpt, &settings.requestSeconds}, std::pair{&idleOpt, &settings.idleSeconds},
+                                         std::pair{&workOpt, &settings.workSeconds},
+                                         std::pair{&connectionsOpt, &settings.maxConnections}}) {
+        *target = parser.value(*option).toInt(&ok);
+        if (!ok || *target < 1)
+            return fail(QStringLiteral("--%1 expects a whole number of at least 1").arg(option->names().constFirst()));
+    }
+    settings.maxConnectionsPerPeer = qMax(1, settings.maxConnections / 4);
+    const QString cost = parser.value(costOpt);
+    if (cost == QLatin1String("minimal"))
+        PasswordHash::setCost(PasswordHash::minimalCost());
+    else if (cost != QLatin1String("recommended"))
+        return fail(QStringLiteral("--password-cost expects recommended or minimal"));
 
     Store store(settings.databasePath);
     QString error;

@@ -16,7 +16,7 @@ const ListField &gridColumn(const ListDefinition &list, int id, const char *role
 {
     if (id < 0 || id >= list.columns.size())
         throw ServiceFault(QStringLiteral("%1 listesinde %2 kolonu yok: %3")
-                               .arg(list.name, QString::fromLatin1(role))
+                               .arg(list.name, QString::fromUtf8(role))
                                .arg(id));
     return list.columns.at(id);
 }
@@ -190,5 +190,8 @@ QList<QSqlRecord> ListEngine::run(QSqlDatabase db, const ListDefinition &list, c
     QList<QSqlRecord> rows;
     while (q.next())
         rows.append(q.record());
+    // A statement cut short (out of time) must not pass for a shorter list.
+    if (q.lastError().isValid())
+        throw ServiceFault(QStringLiteral("Liste sorgusu yarıda kaldı (%1): %2").arg(list.name, q.lastError().text()));
     return rows;
 }

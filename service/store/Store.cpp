@@ -60,6 +60,16 @@ void sqlGetDate(sqlite3_context *ctx, int, sqlite3_value **)
     sqlite3_result_text(ctx, now.constData(), int(now.size()), SQLITE_TRANSIENT);
 }
 
+thread_local QDeadlineTimer t_deadline{QDeadlineTimer::Forever};
+
+const QString kOverTime = QStringLiteral("İstek izin verilen süreyi aştı; lütfen daha dar bir arama ile tekrar deneyiniz.");
+
+// Asked by SQLite every few thousand steps: a non-zero answer interrupts the statement.
+int overTime(void *)
+{
+    return t_deadline.hasExpired() ? 1 : 0;
+}
+
 sqlite3 *sqliteHandle(QSqlDatabase &db)
 {
     const QVariant handle = db.driver()->handle();
@@ -115,6 +125,19 @@ Store::~Store()
 
 bool Store::open(QString *error)
 {
+    // The file holds password hashes: only its owner may read it. SQLite gives
+    // the -wal and -shm files the database file's mode.
+    {
+        const auto ownerOnly = QFile::ReadOwner | QFile::WriteOwner;
+        QFile file(m_filePath);
+        if (!file.exists() && file.open(QIODevice::WriteOnly | QIODevice::NewOnly, ownerOnly))
+            file.close();
+        if (!file.setPermissions(ownerOnly)) {
+            if (error)
+                *error = QStringLiteral("Veritabanı dosyasının izinleri ayarlanamadı: %1").arg(m_filePath);
+            return false;
+        }
+    }
     QSqlDatabase db = connection();
     if (!db.isOpen()) {
         if (error)
@@ -155,7 +178,14 @@ QSqlDatabase Store::createConnection(const QString &name)
             qWarning("Store: %s failed: %s", pragma, qPrintable(q.lastError().text()));
     }
     registerSqlFunctions(db);
+    if (sqlite3 *handle = sqliteHandle(db))
+        sqlite3_progress_handler(handle, 4000, overTime, nullptr);
     return db;
+}
+
+void Store::setDeadline(QDeadlineTimer deadline)
+{
+    t_deadline = deadline;
 }
 
 void Store::registerSqlFunctions(QSqlDatabase &db)
@@ -289,13 +319,46 @@ QSqlQuery runQuery(QSqlDatabase db, const QString &sql, const QVariantList &valu
         else
             q.addBindValue(value);
     }
-    if (!q.exec())
+    if (!q.exec()) {
+        if (t_deadline.hasExpired())
+            throw ServiceFault(kOverTime);
         throw ServiceFault(QStringLiteral("Veritabanı hatası: %1").arg(q.lastError().text()));
+    }
     return q;
 }
 
+namespace {
+
+// The longest text a column keeps: what the windows let one type, and no more
+// than the data sets declare for their text columns (200).
+qsizetype textCap(const QString &column)
+{
+    if (column == QLatin1String("PrintForm"))
+        return 1024 * 1024; // a layout, pictures not included
+    if (column == QLatin1String("PasswordHash"))
+        return 512;
+    if (column == QLatin1String("Notes") || column == QLatin1String("Commentary") || column == QLatin1String("Address"))
+        return 1000;
+    return 200;
+}
+
+// Refuses a text longer than its column keeps; nothing is cut short silently.
+void checkTextLengths(const ColumnValues &values)
+{
+    for (const auto &[column, value] : values) {
+        if (value.typeId() != QMetaType::QString)
+            continue;
+        const qsizetype cap = textCap(column);
+        if (value.toString().size() > cap)
+            throw ServiceFault(QStringLiteral("%1 alanı en fazla %2 karakter olabilir.").arg(column).arg(cap));
+    }
+}
+
+} // namespace
+
 QSqlQuery insertRow(QSqlDatabase db, const QString &table, const ColumnValues &values)
 {
+    checkTextLengths(values);
     QStringList columns;
     QVariantList bound;
     for (const auto &[column, value] : values) {
@@ -312,6 +375,7 @@ QSqlQuery insertRow(QSqlDatabase db, const QString &table, const ColumnValues &v
 QSqlQuery updateRow(QSqlDatabase db, const QString &table, const ColumnValues &values, const QString &keyColumn,
                     const QVariant &key)
 {
+    checkTextLengths(values);
     QStringList assignments;
     QVariantList bound;
     for (const auto &[column, value] : values) {

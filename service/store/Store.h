@@ -11,6 +11,7 @@
 // - new tables are created with a `dbo.` prefix in a new numbered migration.
 
 #include <QDate>
+#include <QDeadlineTimer>
 #include <QDateTime>
 #include <QList>
 #include <QSqlDatabase>
@@ -46,6 +47,10 @@ public:
 
     // Runs a script of several statements (migrations, tests).
     static bool execScript(QSqlDatabase &db, const QString &sql, QString *error = nullptr);
+
+    // The time budget of the request this thread works on: a statement still
+    // running when it is spent is interrupted, and runQuery throws ServiceFault.
+    static void setDeadline(QDeadlineTimer deadline);
 
     // Registers the SQL Server functions the client's SQL uses (YEAR, MONTH,
     // DAY, CONCAT, GETDATE) on an open SQLite connection.

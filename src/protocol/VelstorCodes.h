@@ -26,6 +26,9 @@ constexpr int kMenuIdCount = 82; // IDs 0..81
 // The IDs of the menu items the code refers to by name.
 namespace MenuId {
 constexpr int Program = 7;
+constexpr int OFTInvoiceEntry = 1;
+constexpr int PurchaseInstructionEntry = 2;
+constexpr int OFTFastApprove = 3;
 constexpr int ChangeUser = 37;
 constexpr int ChangePassword = 38;
 constexpr int Close = 41;

@@ -37,7 +37,9 @@ public:
             return failWith(error, QStringLiteral("no temporary folder"));
         QDir(m_dir.path()).mkpath(QStringLiteral("files"));
         QStringList args{QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0"), QStringLiteral("--db"),
-                         databasePath(), QStringLiteral("--files"), filesDir(), QStringLiteral("--demo")};
+                         databasePath(), QStringLiteral("--files"), filesDir(), QStringLiteral("--demo"),
+                         // Test runs log in often; the recommended cost is checked by tst_store.
+                         QStringLiteral("--password-cost"), QStringLiteral("minimal")};
         args += m_extraArgs;
         m_process.setStandardErrorFile(logPath());
         m_process.setProcessChannelMode(QProcess::SeparateChannels);

@@ -86,12 +86,17 @@ private slots:
     void passwordNeverTravelsBack();
     void userPasswordRules();
     void setUserPassword();
+    void loginNamesAreUnique_data();
+    void loginNamesAreUnique();
     void rightsRefusals_data();
     void rightsRefusals();
+    void readsNeedTheirRight_data();
+    void readsNeedTheirRight();
     void companyScoping();
     void groupRightsRoundTrip();
     void agencyStaffKeepToTheirAgency();
     void printFormsAndFiles();
+    void picturesBelongToTheirCompany();
     void checkForUpdate_data();
     void checkForUpdate();
     void notAvailableOperation();
@@ -101,6 +106,7 @@ private slots:
     void staticFiles_data();
     void staticFiles();
     void logKeepsSecrets();
+    void slowAndIdleConnectionsEnd();
     void concurrentClientsAllAnswered();
     void pipelinedAnswersKeepOrder();
 
@@ -331,15 +337,53 @@ void TestService::setUserPassword()
 {
     auto service = GetVelstorService();
     const QString token = loginAs(QStringLiteral("ACENTE"), QStringLiteral("Acente#2024"));
-    QVERIFY(!token.isEmpty());
+    const QString otherSession = loginAs(QStringLiteral("ACENTE"), QStringLiteral("Acente#2024"));
+    QVERIFY(!token.isEmpty() && !otherSession.isEmpty());
     DSRestConnection connection = restConnectionFor(m_service.baseUrl());
     TServerMethodsClient rest(&connection);
     QCOMPARE(rest.SetUserPassword(token, QStringLiteral("yanlis"), QStringLiteral("Yeni#Sifre1")), 1);
+    // A wrong current password counts like a wrong login.
+    QCOMPARE(service->getUser(m_adminToken, QStringLiteral("ACENTE")).FailCount, 1);
     QCOMPARE(rest.SetUserPassword(token, QStringLiteral("Acente#2024"), QStringLiteral("kisa")), 3);
     QVERIFY(service->login(QStringLiteral("ACENTE"), QStringLiteral("Acente#2024")).State);
     QCOMPARE(rest.SetUserPassword(token, QStringLiteral("Acente#2024"), QStringLiteral("Yeni/Sifre#1")), 2);
     QVERIFY(!service->login(QStringLiteral("ACENTE"), QStringLiteral("Acente#2024")).State);
     QVERIFY(service->login(QStringLiteral("ACENTE"), QStringLiteral("Yeni/Sifre#1")).State);
+    // The change ends the user's other sessions and keeps the one that made it.
+    QCOMPARE(service->CheckSession(otherSession), -1);
+    QVERIFY(service->CheckSession(token) > 0);
+}
+
+void TestService::loginNamesAreUnique_data()
+{
+    QTest::addColumn<QString>("userId");
+    QTest::addColumn<QString>("email");
+    QTest::newRow("key is another user's e-mail") << QStringLiteral("admin@qelt.example") << QStringLiteral("X1@QELT.EXAMPLE");
+    QTest::newRow("e-mail is another user's key") << QString() << QStringLiteral("Admin");
+    QTest::newRow("e-mail of another user") << QString() << QStringLiteral("MAGAZA@QELT.EXAMPLE");
+}
+
+// Users log in by key or by e-mail: a company administrator must not be able
+// to take over a name another user logs in with.
+void TestService::loginNamesAreUnique()
+{
+    QFETCH(QString, userId);
+    QFETCH(QString, email);
+    auto service = GetVelstorService();
+    const QString token = loginAs(kCompanyAdmin, kCompanyAdminPassword);
+    const TUserRecord self = service->getUser(token, kCompanyAdmin);
+    TUserRecord user = self;
+    user.UserId = userId;
+    user.EMail = email;
+    user.Password = QStringLiteral("Ele#Gecir2024");
+    QCOMPARE(service->setUser(token, user, QStringLiteral("S")), 4);
+
+    // Nor can an existing user be given such an e-mail.
+    TUserRecord renamed = service->getUser(token, kShopUser);
+    renamed.EMail = email == QLatin1String("Admin") ? email : QStringLiteral("admin@qelt.example");
+    QCOMPARE(service->setUser(token, renamed, QStringLiteral("U")), 4);
+    QVERIFY(service->login(QStringLiteral("admin@qelt.example"), kAdminPassword).State);
+    QVERIFY(service->login(QStringLiteral("Admin"), kAdminPassword).State);
 }
 
 // Everything the refused operations could touch, as seen by the administrator.
@@ -422,6 +466,45 @@ void TestService::rightsRefusals()
     const QString before = snapshot();
     QCOMPARE(callRefusedOperation(operation, token), 1);
     QCOMPARE(snapshot(), before);
+}
+
+void TestService::readsNeedTheirRight_data()
+{
+    QTest::addColumn<QString>("operation");
+    for (const char *name : {"getCustomer", "getCustomerShop", "getVatoffProduct", "getPrintForm", "getUsersGroup"})
+        QTest::newRow(name) << QString::fromLatin1(name);
+}
+
+// A user without a right on a record's window reads none of it; a choice
+// list of companies gives it names only.
+void TestService::readsNeedTheirRight()
+{
+    QFETCH(QString, operation);
+    auto service = GetVelstorService();
+    const QString token = loginAs(kNoRightsUser, kNoRightsPassword);
+    QVERIFY(!token.isEmpty());
+    const TCustomer company = service->listCustomer(m_adminToken, wholeList()).value(0);
+    QVERIFY(company.FirmaId > 0);
+    const auto read = [&](const QString &who) {
+        if (operation == QLatin1String("getCustomer"))
+            service->getCustomer(who, QString::number(company.FirmaId));
+        else if (operation == QLatin1String("getCustomerShop"))
+            service->getCustomerShop(who, QString::number(service->listCustomerShop(m_adminToken, QString(), wholeList()).value(0).ShopId));
+        else if (operation == QLatin1String("getVatoffProduct"))
+            service->getVatoffProduct(who, service->listVatoffProduct(m_adminToken, wholeList()).value(0).ProductId, QString(), -1);
+        else if (operation == QLatin1String("getPrintForm"))
+            service->getPrintForm(who, QString::number(service->listPrintForm(m_adminToken, wholeList()).value(0).PrintFormId));
+        else
+            service->getUsersGroup(who, m_noRightsGroupId);
+    };
+    read(m_adminToken);
+    QVERIFY_THROWS_EXCEPTION(VelstorError, read(token));
+
+    for (const TCustomer &c : service->listCustomer(token, wholeList())) {
+        QVERIFY(!c.FirmaAdi.isEmpty());
+        QVERIFY(c.CariHesapKodu.isEmpty() && c.VatoffKomisyonOrani == 0.0);
+    }
+    QVERIFY(service->listPrintForm(token, wholeList()).isEmpty());
 }
 
 void TestService::companyScoping()
@@ -568,6 +651,38 @@ void TestService::printFormsAndFiles()
     QVERIFY_THROWS_EXCEPTION(VelstorError, service->getFile(m_adminToken, QStringLiteral("BIG.BMP")));
 }
 
+// A company replaces only its own pictures and reads those of its own and of
+// the layouts it may use; users without a layout right read none.
+void TestService::picturesBelongToTheirCompany()
+{
+    auto service = GetVelstorService();
+    const QString company = loginAs(kCompanyAdmin, kCompanyAdminPassword);
+    const QString noRights = loginAs(kNoRightsUser, kNoRightsPassword);
+    QVERIFY(!company.isEmpty() && !noRights.isEmpty());
+    const QString fileId = QStringLiteral("0123456789ABCDEF0123456789ABCDEF");
+    const QString operatorPicture = QStringLiteral("IMG") + fileId + QStringLiteral("LOGO.BMP");
+    const QByteArray original("BM operator");
+    QCOMPARE(service->setFile(m_adminToken, operatorPicture, original), 0);
+
+    QCOMPARE(service->setFile(company, operatorPicture, QByteArray("BM replaced")), 1);
+    QCOMPARE(service->getFile(m_adminToken, operatorPicture), original);
+    QVERIFY_THROWS_EXCEPTION(VelstorError, service->getFile(company, operatorPicture));
+    QVERIFY_THROWS_EXCEPTION(VelstorError, service->getFile(noRights, operatorPicture));
+
+    // Once a shared layout uses it, the company may print with it.
+    TPrintFormRecord shared;
+    shared.PrintFormName = QStringLiteral("ORTAK FORM");
+    shared.PrintForm = QStringLiteral("<PrintForm><BitmapCount>1</BitmapCount><Bitmap0><FileID>%1</FileID></Bitmap0></PrintForm>").arg(fileId);
+    shared.ItemId = 2;
+    QCOMPARE(service->setPrintForm(m_adminToken, shared, QStringLiteral("S")), 0);
+    QCOMPARE(service->getFile(company, operatorPicture), original);
+
+    const QString own = QStringLiteral("IMGFEDCBA9876543210FEDCBA9876543210LOGO.BMP");
+    QCOMPARE(service->setFile(company, own, QByteArray("BM own")), 0);
+    QCOMPARE(service->setFile(company, own, QByteArray("BM own 2")), 0);
+    QCOMPARE(service->getFile(company, own), QByteArray("BM own 2"));
+}
+
 void TestService::checkForUpdate_data()
 {
     QTest::addColumn<QString>("version");
@@ -624,6 +739,31 @@ void TestService::badRequests_data()
                           "</UserGroupRights></NS1:setUsersGroupRights>")
         << QByteArray("\"urn:VelstorIntf-IVelstor#setUsersGroupRights\"") << 500;
     QTest::newRow("huge body") << QByteArray(17 * 1024 * 1024, 'x') << setUser << 413;
+    // The parser would cut the name at the reference and store the rest unseen.
+    QTest::newRow("reference to character 0")
+        << soapEnvelope("<NS1:setUsersGroup xmlns:NS1=\"urn:VelstorIntf-IVelstor\"><Token>" + m_adminToken.toLatin1()
+                        + "</Token><UsersGroupRecord><GroupId>0</GroupId><GroupName>KESİK&#x00;GRUP</GroupName>"
+                          "<GroupType>4</GroupType><PaymentAgencyId>0</PaymentAgencyId></UsersGroupRecord>"
+                          "<Operation>S</Operation></NS1:setUsersGroup>")
+        << QByteArray("\"urn:VelstorIntf-IVelstor#setUsersGroup\"") << 500;
+    QTest::newRow("order column out of range")
+        << soapEnvelope("<NS1:listUser xmlns:NS1=\"urn:VelstorIntf-IVelstor\"><Token>" + m_adminToken.toLatin1()
+                        + "</Token><SearchParams><OrderByColumnID>99</OrderByColumnID><LikeColumnID>-1</LikeColumnID>"
+                          "<WhereColumnID>-1</WhereColumnID></SearchParams></NS1:listUser>")
+        << QByteArray("\"urn:VelstorIntf-IVelstor#listUser\"") << 500;
+    // A login, a look-up or a list needs far less than a record to store.
+    const QByteArray padding(100 * 1024, ' ');
+    QTest::newRow("large login")
+        << soapEnvelope("<NS1:login xmlns:NS1=\"urn:VelstorIntf-IVelstor\"><UserName>ADMIN</UserName>" + padding
+                        + "<Password>x</Password></NS1:login>")
+        << QByteArray("\"urn:VelstorIntf-IVelstor#login\"") << 413;
+    QTest::newRow("large list request")
+        << soapEnvelope("<NS1:listUser xmlns:NS1=\"urn:VelstorIntf-IVelstor\"><Token>" + m_adminToken.toLatin1()
+                        + "</Token>" + padding + "</NS1:listUser>")
+        << QByteArray("\"urn:VelstorIntf-IVelstor#listUser\"") << 413;
+    QTest::newRow("large record without an operation name")
+        << soapEnvelope("<NS1:setUser xmlns:NS1=\"urn:VelstorIntf-IVelstor\">" + padding + "</NS1:setUser>")
+        << QByteArray() << 413;
 }
 
 void TestService::badRequests()
@@ -635,8 +775,12 @@ void TestService::badRequests()
     const HttpAnswer answer = rawRequest(m_service.baseUrl() + QStringLiteral("/velstor.dll/soap/IVelstor"), "POST",
                                          body, {{"SOAPAction", action}, {"Content-Type", "text/xml; charset=utf-8"}});
     QCOMPARE(answer.status, status);
-    if (status == 500)
+    if (status == 500) {
         QVERIFY(answer.body.contains("Fault"));
+        // The request was at fault, and the fault says so.
+        QVERIFY2(!answer.body.contains("Sunucu cevab"), answer.body.constData());
+        QVERIFY2(!answer.body.contains("Ä"), answer.body.constData()); // Turkish text as UTF-8, not Latin-1
+    }
     QVERIFY(m_service.isRunning());
     QCOMPARE(snapshot(), before);
 }
@@ -685,13 +829,50 @@ void TestService::staticFiles()
 
 void TestService::logKeepsSecrets()
 {
+    // A login name cannot forge a line of the log.
+    QVERIFY(!GetVelstorService()->login(QStringLiteral("X\nFORGED user=ADMIN status=200"), QStringLiteral("x")).State);
     const QByteArray log = m_service.log();
+    QVERIFY(!log.contains("\nFORGED"));
+    QVERIFY(log.contains("user=X\\x0aFORGED"));
     QVERIFY(log.contains("login user=ADMIN status=200"));
     QVERIFY(!log.contains(kAdminPassword.toUtf8()));
     QVERIFY(!log.contains("Yeni/Sifre#1"));
     QVERIFY(!log.contains(m_adminToken.toUtf8()));
 }
 
+
+// A request that never finishes arriving, an idle connection and one
+// connection too many are all closed; the service goes on answering.
+void TestService::slowAndIdleConnectionsEnd()
+{
+    ServiceProcess strict{{QStringLiteral("--request-seconds"), QStringLiteral("1"), QStringLiteral("--idle-seconds"),
+                           QStringLiteral("1"), QStringLiteral("--max-connections"), QStringLiteral("16")}};
+    QString error;
+    QVERIFY2(strict.start(&error), qPrintable(error));
+    const auto open = [&](QTcpSocket &socket) {
+        socket.connectToHost(QHostAddress::LocalHost, strict.port());
+        return socket.waitForConnected(5000);
+    };
+    QTcpSocket halfSent, idle;
+    QVERIFY(open(halfSent) && open(idle));
+    halfSent.write("POST /velstor.dll/soap/IVelstor HTTP/1.1\r\nHost: x\r\nContent-Length: 1000\r\n\r\n<SOAP");
+    QTRY_COMPARE_WITH_TIMEOUT(halfSent.state(), QAbstractSocket::UnconnectedState, 10000);
+    QVERIFY(halfSent.readAll().startsWith("HTTP/1.1 408"));
+    QTRY_COMPARE_WITH_TIMEOUT(idle.state(), QAbstractSocket::UnconnectedState, 10000);
+
+    // A quarter of the connections per client address.
+    std::vector<std::unique_ptr<QTcpSocket>> held;
+    for (int i = 0; i < 4; ++i) {
+        held.push_back(std::make_unique<QTcpSocket>());
+        QVERIFY(open(*held.back()));
+    }
+    QTcpSocket extra;
+    QVERIFY(open(extra));
+    QTRY_COMPARE_WITH_TIMEOUT(extra.state(), QAbstractSocket::UnconnectedState, 5000);
+    held.clear();
+    const auto service = GetVelstorService(false, strict.baseUrl() + QStringLiteral("/velstor.dll/soap/IVelstor"));
+    QTRY_VERIFY_WITH_TIMEOUT(service->login(kAdmin, kAdminPassword).State, 5000);
+}
 
 void TestService::concurrentClientsAllAnswered()
 {

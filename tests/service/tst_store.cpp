@@ -6,6 +6,8 @@
 #include "DefinitionHandlers.h"
 #include "FdbsTable.h"
 #include "ProductHandlers.h"
+#include "Sessions.h"
+#include "UserHandlers.h"
 #include "store/DemoData.h"
 #include "store/ListEngine.h"
 #include "store/ListTypes.h"
@@ -26,12 +28,17 @@ class TestStore : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
 
     void migrationsCreateAndReopen();
     void clientSqlRunsUnchanged();
     void passwordHash();
+    void passwordWorkHoldsNoWriteLock_data();
+    void passwordWorkHoldsNoWriteLock();
+    void accountLockEndsAndHidesNames();
+    void loginUpgradesHashAndPurgesSessions();
     void paging_data();
     void paging();
     void badRowRangeIsRefused();
@@ -46,6 +53,8 @@ private slots:
     void whereDatesCompareByDay();
     void demoData();
     void setDefinitionRules();
+    void longTextsRefused_data();
+    void longTextsRefused();
     void safeRightsOfTwoAgencies();
     void companyUserSeesOwnCompanyOnly();
     void recordsComeBackAsSaved();
@@ -62,12 +71,19 @@ private:
         };
     }
     void addCustomers(int count);
+    TLoginInfo login(const QString &user, const QString &password);
     QStringList codes(const TListSearchParams &params);
 
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<Store> m_store;
     HandlerRegistry m_registry;
 };
+
+void TestStore::initTestCase()
+{
+    // Demo data hashes every demo password; the cost itself is checked in passwordHash().
+    PasswordHash::setCost(PasswordHash::minimalCost());
+}
 
 void TestStore::init()
 {
@@ -81,6 +97,14 @@ void TestStore::init()
     registerDefinitionHandlers(m_registry);
     registerProductHandlers(m_registry);
     registerCurrencyHandlers(m_registry);
+    registerSessionHandlers(m_registry);
+    registerUserHandlers(m_registry);
+}
+
+TLoginInfo TestStore::login(const QString &user, const QString &password)
+{
+    RequestContext anonymous = context(0);
+    return m_registry.callSoap(QStringLiteral("login"), anonymous, {user, password}).value<TLoginInfo>();
 }
 
 void TestStore::cleanup()
@@ -173,6 +197,13 @@ void TestStore::migrationsCreateAndReopen()
     QCOMPARE(q.value(0).toString(), QStringLiteral("kept"));
     QVERIFY(q.exec(QStringLiteral("PRAGMA dbo.journal_mode")) && q.next());
     QCOMPARE(q.value(0).toString(), QStringLiteral("wal"));
+
+    // The file holds password hashes: its owner alone reads it, the journal too.
+    const auto others = QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther;
+    for (const QString &file : {path, path + QStringLiteral("-wal")}) {
+        QVERIFY2(QFile::exists(file), qPrintable(file));
+        QVERIFY2(!(QFile::permissions(file) & others), qPrintable(file));
+    }
 }
 
 void TestStore::clientSqlRunsUnchanged()
@@ -203,8 +234,10 @@ void TestStore::clientSqlRunsUnchanged()
 
 void TestStore::passwordHash()
 {
+    PasswordHash::setCost(PasswordHash::recommendedCost());
     const QString stored = PasswordHash::hash(QStringLiteral("Gizli#2024"));
-    QVERIFY(stored.startsWith(QStringLiteral("pbkdf2$20000$")));
+    PasswordHash::setCost(PasswordHash::minimalCost());
+    QVERIFY2(stored.startsWith(QStringLiteral("$argon2id$v=19$m=65536,t=2,p=1$")), qPrintable(stored));
     QVERIFY(!stored.contains(QStringLiteral("Gizli")));
     QVERIFY(PasswordHash::verify(QStringLiteral("Gizli#2024"), stored));
     QVERIFY(!PasswordHash::verify(QStringLiteral("gizli#2024"), stored));
@@ -214,9 +247,124 @@ void TestStore::passwordHash()
     // Malformed or weakened stored values never verify.
     QVERIFY(!PasswordHash::verify(QStringLiteral("Gizli#2024"), QStringLiteral("Gizli#2024")));
     QVERIFY(!PasswordHash::verify(QStringLiteral("x"), QString()));
-    QString weak = stored;
+
+    // Hashes of the earlier kind still verify, and ask to be replaced.
+    const QString legacy = QStringLiteral("pbkdf2$20000$AAECAwQFBgcICQoLDA0ODw==$2IWjzXeK4UdfIxQB0m8D9VVFoyeJbtphZoEAF5VGcRs=");
+    QVERIFY(PasswordHash::verify(QStringLiteral("Gizli#2024"), legacy));
+    QVERIFY(!PasswordHash::verify(QStringLiteral("gizli#2024"), legacy));
+    QVERIFY(PasswordHash::needsUpgrade(legacy));
+    QString weak = legacy;
     weak.replace(QStringLiteral("$20000$"), QStringLiteral("$1$"));
     QVERIFY(!PasswordHash::verify(QStringLiteral("Gizli#2024"), weak));
+    // A hash of another cost than the current one is replaced too.
+    QVERIFY(PasswordHash::needsUpgrade(stored));
+    QVERIFY(!PasswordHash::needsUpgrade(PasswordHash::hash(QStringLiteral("Gizli#2024"))));
+}
+
+void TestStore::passwordWorkHoldsNoWriteLock_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::newRow("failed login") << QStringLiteral("failed login");
+    QTest::newRow("login") << QStringLiteral("login");
+    QTest::newRow("setUser") << QStringLiteral("setUser");
+    QTest::newRow("SetUserPassword") << QStringLiteral("SetUserPassword");
+}
+
+// While a password is hashed or checked, another writer gets the write lock
+// at once: the slow work runs outside every transaction.
+void TestStore::passwordWorkHoldsNoWriteLock()
+{
+    QFETCH(QString, operation);
+    QVERIFY(DemoData::fill(db()));
+    QSqlDatabase probe = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("probe"));
+    probe.setDatabaseName(m_store->filePath());
+    QVERIFY(probe.open());
+    QSqlQuery(probe).exec(QStringLiteral("PRAGMA busy_timeout=0"));
+    int checks = 0;
+    QStringList lockedDuring;
+    PasswordHash::setWorkHook([&] {
+        ++checks;
+        QSqlQuery q(probe);
+        if (q.exec(QStringLiteral("BEGIN IMMEDIATE")))
+            q.exec(QStringLiteral("ROLLBACK"));
+        else
+            lockedDuring.append(q.lastError().text());
+    });
+    if (operation == QLatin1String("failed login")) {
+        QVERIFY(!login(QStringLiteral("GUMRUK"), QStringLiteral("Yanlis#2024")).State);
+    } else if (operation == QLatin1String("login")) {
+        QVERIFY(login(QStringLiteral("GUMRUK"), QStringLiteral("Gumruk#2024")).State);
+    } else if (operation == QLatin1String("setUser")) {
+        TUserRecord user;
+        user.EMail = QStringLiteral("YENI@QELT.EXAMPLE");
+        user.UserName = QStringLiteral("YENİ");
+        user.UserSurname = QStringLiteral("KULLANICI");
+        user.Password = QStringLiteral("Yeni#Sifre1");
+        QSqlQuery q(db());
+        QVERIFY(q.exec(QStringLiteral("SELECT GroupId FROM dbo.USER_GROUPS WHERE GroupType = 4")) && q.next());
+        user.GroupId = q.value(0).toInt();
+        RequestContext admin = context(1);
+        QCOMPARE(soap("setUser")(admin, {QStringLiteral("t"), QVariant::fromValue(user), QStringLiteral("S")}).toInt(), 0);
+    } else {
+        RequestContext agent = context(6);
+        agent.caller.userId = QStringLiteral("ACENTE");
+        const QJsonValue answer = (*m_registry.restHandler(QStringLiteral("SetUserPassword")))(
+            agent, {QStringLiteral("t"), QStringLiteral("Acente#2024"), QStringLiteral("Yeni/Sifre#1")}, {});
+        QCOMPARE(answer.toInt(), 2);
+    }
+    PasswordHash::setWorkHook({});
+    probe.close();
+    probe = {};
+    QSqlDatabase::removeDatabase(QStringLiteral("probe"));
+    QVERIFY(checks > 0);
+    QVERIFY2(lockedDuring.isEmpty(), qPrintable(lockedDuring.join(QLatin1Char('\n'))));
+}
+
+// Too many wrong passwords lock an account for a while, not for ever; until
+// the right password is given, a locked account answers like an unknown name.
+void TestStore::accountLockEndsAndHidesNames()
+{
+    QVERIFY(DemoData::fill(db()));
+    const QString user = QStringLiteral("GUMRUK");
+    const QString password = QStringLiteral("Gumruk#2024");
+    const QString unknown = login(QStringLiteral("NOBODY"), password).StateMessage;
+    for (int i = 0; i < kMaxFailedLogins + 2; ++i)
+        QCOMPARE(login(user, QStringLiteral("Yanlis#2024")).StateMessage, unknown);
+    const TLoginInfo locked = login(user, password);
+    QVERIFY(!locked.State);
+    QVERIFY2(locked.StateMessage.contains(QRegularExpression(QStringLiteral("kilitlendi!.* saat \\d\\d:\\d\\d "))),
+             qPrintable(locked.StateMessage));
+
+    // The period passes.
+    QSqlQuery q(db());
+    QVERIFY(q.exec(QStringLiteral("UPDATE dbo.USERS SET LockedUntil = '2000-01-01 00:00:00.000' WHERE UserId = 'GUMRUK'")));
+    QVERIFY(login(user, password).State);
+    QVERIFY(q.exec(QStringLiteral("SELECT FailCount, LockedUntil FROM dbo.USERS WHERE UserId = 'GUMRUK'")) && q.next());
+    QCOMPARE(q.value(0).toInt(), 0);
+    QCOMPARE(q.value(1).toString(), QString());
+}
+
+// A good login replaces a hash of the earlier kind, and sessions that ended
+// do not stay in the store.
+void TestStore::loginUpgradesHashAndPurgesSessions()
+{
+    QVERIFY(DemoData::fill(db()));
+    QSqlQuery q(db());
+    QVERIFY(q.exec(QStringLiteral("UPDATE dbo.USERS SET PasswordHash = 'pbkdf2$20000$AAECAwQFBgcICQoLDA0ODw==$"
+                                  "2IWjzXeK4UdfIxQB0m8D9VVFoyeJbtphZoEAF5VGcRs=' WHERE UserId = 'KASA'")));
+    const TLoginInfo first = login(QStringLiteral("KASA"), QStringLiteral("Gizli#2024"));
+    QVERIFY(first.State);
+    QVERIFY(q.exec(QStringLiteral("SELECT PasswordHash FROM dbo.USERS WHERE UserId = 'KASA'")) && q.next());
+    QVERIFY2(q.value(0).toString().startsWith(QStringLiteral("$argon2id$")), qPrintable(q.value(0).toString()));
+    q.finish();
+
+    RequestContext anonymous = context(0);
+    m_registry.callSoap(QStringLiteral("logout"), anonymous, {first.Token});
+    QVERIFY(q.exec(QStringLiteral("INSERT INTO dbo.USER_SESSIONS (SessionId, UserId, LoginDate, LastSeen, Active) "
+                                  "VALUES ('old', 'KASA', '2000-01-01 00:00:00.000', '2000-01-01 00:00:00.000', 1)")));
+    QVERIFY(login(QStringLiteral("KASA"), QStringLiteral("Gizli#2024")).State);
+    QVERIFY(q.exec(QStringLiteral("SELECT COUNT(*) FROM dbo.USER_SESSIONS")) && q.next());
+    QCOMPARE(q.value(0).toInt(), 1); // only the session just opened
 }
 
 void TestStore::paging_data()
@@ -529,6 +677,52 @@ void TestStore::setDefinitionRules()
 
 // The same safe may be authorised for more than one agency, and saving an
 // agency's list replaces only that agency's safes.
+void TestStore::longTextsRefused_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<int>("length");
+    QTest::addColumn<bool>("stored");
+    QTest::newRow("definition name at its cap") << QStringLiteral("setDefinition") << 200 << true;
+    QTest::newRow("definition name over its cap") << QStringLiteral("setDefinition") << 201 << false;
+    QTest::newRow("huge definition name") << QStringLiteral("setDefinition") << 14 * 1024 * 1024 << false;
+    QTest::newRow("customer address at its cap") << QStringLiteral("setCustomer") << 1000 << true;
+    QTest::newRow("customer address over its cap") << QStringLiteral("setCustomer") << 1001 << false;
+}
+
+// A text longer than its column keeps is refused with a fault that names the
+// field, so one user cannot swell the lists every user reads.
+void TestStore::longTextsRefused()
+{
+    QFETCH(QString, operation);
+    QFETCH(int, length);
+    QFETCH(bool, stored);
+    RequestContext admin = context(1);
+    const QString text(length, QLatin1Char('A'));
+    QVariantList args;
+    if (operation == QLatin1String("setDefinition")) {
+        TDefinition d;
+        d.xCode = QStringLiteral("UZUN");
+        d.xName = text;
+        args = {QStringLiteral("t"), QVariant::fromValue(tdGumruk), QVariant::fromValue(d), QStringLiteral("S")};
+    } else {
+        TCustomer c;
+        c.FirmaKodu = QStringLiteral("UZUN");
+        c.FirmaAdi = QStringLiteral("UZUN ADRESLİ FİRMA");
+        c.Adres = text;
+        args = {QStringLiteral("t"), QVariant::fromValue(c), QStringLiteral("S")};
+    }
+    if (stored) {
+        QCOMPARE(soap(operation.toLatin1().constData())(admin, args).toInt(), 0);
+        return;
+    }
+    try {
+        soap(operation.toLatin1().constData())(admin, args);
+        QFAIL("a text over its cap was stored");
+    } catch (const ServiceFault &fault) {
+        QVERIFY2(fault.message().contains(QStringLiteral("en fazla")), qPrintable(fault.message()));
+    }
+}
+
 void TestStore::safeRightsOfTwoAgencies()
 {
     QVERIFY(DemoData::fill(db()));
