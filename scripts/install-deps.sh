@@ -7,7 +7,8 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config clang
   qt6-base-dev qt6-base-dev-tools qt6-httpserver-dev qt6-websockets-dev
   libqt6sql6-sqlite libsqlite3-dev qtkeychain-qt6-dev qt6-translations-l10n
-  libbenchmark-dev rapidjson-dev libxlsxwriter-dev libsodium-dev
+  libssl-dev libsodium-dev libpugixml-dev zlib1g-dev libx11-dev libgl-dev
+  libbenchmark-dev rapidjson-dev libxlsxwriter-dev
   xvfb xauth python3 python3-zeep python3-openpyxl openssl
 )
 
