@@ -1,0 +1,30 @@
+#include "MasterDataWindows.h"
+
+#include "TForm_XDefinition.h"
+#include "TxDefinitionSafeRightsForm.h"
+#include "WindowRegistry.h"
+
+namespace {
+
+template <typename Window> void registerPlain(int menuId)
+{
+    registerWindow(menuId, [](const WindowRequest &request, QWidget *parent) -> QWidget * {
+        return new Window(request, parent);
+    });
+}
+
+} // namespace
+
+void registerMasterDataWindows()
+{
+    // One definition window for every menu item that keeps a definition kind.
+    for (const MenuRightEntry &entry : menuRightEntries()) {
+        const int kind = definitionKindForMenu(entry.id);
+        if (kind < 0)
+            continue;
+        registerWindow(entry.id, [kind](const WindowRequest &request, QWidget *parent) -> QWidget * {
+            return new TForm_XDefinition(request, kind, parent);
+        });
+    }
+    registerPlain<TxDefinitionSafeRightsForm>(MenuId::AgencySafeRights);
+}
