@@ -1,6 +1,9 @@
 #include "MasterDataWindows.h"
 
+#include "TForm_UserGroupRights.h"
 #include "TForm_XDefinition.h"
+#include "TUserDefForm.h"
+#include "TUsersGroupDefForm.h"
 #include "TxDefinitionSafeRightsForm.h"
 #include "WindowRegistry.h"
 
@@ -27,4 +30,7 @@ void registerMasterDataWindows()
         });
     }
     registerPlain<TxDefinitionSafeRightsForm>(MenuId::AgencySafeRights);
+    registerPlain<TUserDefForm>(MenuId::Users);
+    registerPlain<TUsersGroupDefForm>(MenuId::UserGroups);
+    registerPlain<TForm_UserGroupRights>(MenuId::UserGroupRights);
 }
