@@ -1,5 +1,7 @@
 #include "MasterDataWindows.h"
 
+#include "TCustomerDefForm.h"
+#include "TForm_CustomerShopDef.h"
 #include "TForm_UserGroupRights.h"
 #include "TForm_XDefinition.h"
 #include "TUserDefForm.h"
@@ -33,4 +35,7 @@ void registerMasterDataWindows()
     registerPlain<TUserDefForm>(MenuId::Users);
     registerPlain<TUsersGroupDefForm>(MenuId::UserGroups);
     registerPlain<TForm_UserGroupRights>(MenuId::UserGroupRights);
+    registerPlain<TCustomerDefForm>(MenuId::Customers);
+    // The main window has asked for the company the shops belong to.
+    registerPlain<TForm_CustomerShopDef>(MenuId::CustomerShops);
 }
