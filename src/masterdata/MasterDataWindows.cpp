@@ -2,7 +2,9 @@
 
 #include "TCustomerDefForm.h"
 #include "TForm_CustomerShopDef.h"
+#include "TForm_ProductDef.h"
 #include "TForm_UserGroupRights.h"
+#include "TForm_VatoffProductDef.h"
 #include "TForm_XDefinition.h"
 #include "TUserDefForm.h"
 #include "TUsersGroupDefForm.h"
@@ -38,4 +40,7 @@ void registerMasterDataWindows()
     registerPlain<TCustomerDefForm>(MenuId::Customers);
     // The main window has asked for the company the shops belong to.
     registerPlain<TForm_CustomerShopDef>(MenuId::CustomerShops);
+    registerPlain<TForm_ProductDef>(MenuId::OFTProducts);
+    // Emulated when the main window asked the user for a company.
+    registerPlain<TForm_VatoffProductDef>(MenuId::VatoffProducts);
 }
