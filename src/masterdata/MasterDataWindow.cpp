@@ -36,23 +36,23 @@ QString MasterDataWindow::refusalOfResult(int result)
     }
 }
 
-QPushButton *MasterDataWindow::keyButton(const QString &caption, const char *name, WindowKey key)
+QPushButton *keyButton(MdiChildWindow *window, const QString &caption, const char *name, WindowKey key)
 {
-    auto *button = new QPushButton(caption, this);
+    auto *button = new QPushButton(caption, window);
     button->setObjectName(QLatin1String(name));
     button->setAutoDefault(false);
-    bindButton(button, key);
+    window->bindButton(button, key);
     return button;
 }
 
 QHBoxLayout *MasterDataWindow::standardButtons(const QString &listCaption)
 {
-    QHBoxLayout *row = rightAlignedButtons({keyButton(QStringLiteral("Yeni - F4"), "Button_New", WindowKey::New),
-                                            keyButton(QStringLiteral("Kaydet - F2"), "Button_Save", WindowKey::Save)});
+    QHBoxLayout *row = rightAlignedButtons({keyButton(this, QStringLiteral("Yeni - F4"), "Button_New", WindowKey::New),
+                                            keyButton(this, QStringLiteral("Kaydet - F2"), "Button_Save", WindowKey::Save)});
     if (!listCaption.isEmpty())
-        row->addWidget(keyButton(listCaption, "Button_List", WindowKey::List));
-    row->addWidget(keyButton(QStringLiteral("Sil - F3"), "Button_Delete", WindowKey::Delete));
-    row->addWidget(keyButton(QStringLiteral("Kapat - ESC"), "Button_Close", WindowKey::Close));
+        row->addWidget(keyButton(this, listCaption, "Button_List", WindowKey::List));
+    row->addWidget(keyButton(this, QStringLiteral("Sil - F3"), "Button_Delete", WindowKey::Delete));
+    row->addWidget(keyButton(this, QStringLiteral("Kapat - ESC"), "Button_Close", WindowKey::Close));
     return row;
 }
 

@@ -10,6 +10,9 @@ class QPushButton;
 class QToolButton;
 class TLookUpForm;
 
+// A button named `name` that runs a key of the window.
+QPushButton *keyButton(MdiChildWindow *window, const QString &caption, const char *name, WindowKey key);
+
 // What the master-data edit windows share: the two states of a record window
 // (new: saving stores, loaded: saving updates and deleting is possible), the
 // button row of their keys, the delete question, the server's refusals in
@@ -26,14 +29,16 @@ public:
     // Why the server refused a set… operation, for the user; empty for 0.
     static QString refusalOfResult(int result);
 
+    // Empties the window and its record and enters the new state ("Yeni - F4").
+    virtual void SelfInitialize() = 0;
+
 protected:
     bool recordIsUpdate() const override { return RecordStateIsUpdate; }
+    void onNew() override { SelfInitialize(); }
 
     // "S" for a new record, "U" for a loaded one.
     QString saveOperation() const { return RecordStateIsUpdate ? QStringLiteral("U") : QStringLiteral("S"); }
 
-    // A button named `name` that runs the key.
-    QPushButton *keyButton(const QString &caption, const char *name, WindowKey key);
     // "Yeni - F4", "Kaydet - F2", the list button (none for an empty caption),
     // "Sil - F3", "Kapat - ESC", to the right.
     QHBoxLayout *standardButtons(const QString &listCaption = QStringLiteral("Listele - F8"));

@@ -16,13 +16,12 @@ public:
 
     TCustomer CustomerRecord;
 
-    void SelfInitialize();
+    void SelfInitialize() override;
     void getValuesFromCustomerRecord(const TCustomer &record);
     void setValuesToCustomerRecord(TCustomer &record);
     bool CheckValues();
 
 protected:
-    void onNew() override { SelfInitialize(); }
     void onSave() override;
     void onDelete() override;
     void onList() override;

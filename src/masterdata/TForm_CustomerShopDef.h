@@ -18,11 +18,10 @@ public:
     QString EmulatedCustomerName() const { return request().EmulatedCustomerName; }
     TCustomerShopRecord CustomerShopRecord;
 
-    void SelfInitialize();
+    void SelfInitialize() override;
     bool CheckValues();
 
 protected:
-    void onNew() override { SelfInitialize(); }
     void onSave() override;
     void onDelete() override;
     void onList() override;

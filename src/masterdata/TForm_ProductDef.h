@@ -15,11 +15,10 @@ public:
 
     TOFTProduct OFTProduct;
 
-    void SelfInitialize();
+    void SelfInitialize() override;
     bool CheckValues();
 
 protected:
-    void onNew() override { SelfInitialize(); }
     void onSave() override;
     void onDelete() override;
     void onList() override;

@@ -84,21 +84,14 @@ TForm_UserGroupRights::TForm_UserGroupRights(const WindowRequest &request, QWidg
             toggleRow(index.row());
     });
 
-    const auto button = [this](const QString &caption, const char *name, WindowKey key) {
-        auto *b = new QPushButton(caption, this);
-        b->setObjectName(QLatin1String(name));
-        b->setAutoDefault(false);
-        bindButton(b, key);
-        return b;
-    };
     auto *form = new QFormLayout;
     form->addRow(QStringLiteral("Kullanıcı Grubu:"), ComboBox_UserGroup);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addWidget(Table, 1);
-    layout->addLayout(rightAlignedButtons({button(QStringLiteral("Temizle - F4"), "Button_New", WindowKey::New),
-                                           button(QStringLiteral("Kaydet - F2"), "Button_Save", WindowKey::Save),
-                                           button(QStringLiteral("Kapat - ESC"), "Button_Close", WindowKey::Close)}));
+    layout->addLayout(rightAlignedButtons({keyButton(this, QStringLiteral("Temizle - F4"), "Button_New", WindowKey::New),
+                                           keyButton(this, QStringLiteral("Kaydet - F2"), "Button_Save", WindowKey::Save),
+                                           keyButton(this, QStringLiteral("Kapat - ESC"), "Button_Close", WindowKey::Close)}));
 
     connect(ComboBox_UserGroup, &QComboBox::activated, this, [this] { callService(this, [this] { showGroupRights(); }); });
     fillGroups();

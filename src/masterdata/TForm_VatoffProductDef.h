@@ -19,11 +19,10 @@ public:
     QString EmulatedCustomerId() const { return request().EmulatedCustomerId; }
     QString EmulatedCustomerName() const { return request().EmulatedCustomerName; }
 
-    void SelfInitialize();
+    void SelfInitialize() override;
     bool CheckValues();
 
 protected:
-    void onNew() override { SelfInitialize(); }
     void onSave() override;
     void onDelete() override;
     void onList() override;

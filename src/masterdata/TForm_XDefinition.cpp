@@ -82,10 +82,10 @@ TForm_XDefinition::TForm_XDefinition(const WindowRequest &request, int kind, QWi
 
     if (hasParent)
         FillDefinitionList(xChoose, settings.parentKind, -1);
-    clearForm();
+    SelfInitialize();
 }
 
-void TForm_XDefinition::clearForm()
+void TForm_XDefinition::SelfInitialize()
 {
     RecordStateIsUpdate = false;
     m_definition = TDefinition{};
@@ -120,7 +120,7 @@ bool TForm_XDefinition::requiredFilled()
 void TForm_XDefinition::storeResult(int result)
 {
     if (acceptResult(result))
-        clearForm();
+        SelfInitialize();
 }
 
 void TForm_XDefinition::onSave()

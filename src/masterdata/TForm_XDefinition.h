@@ -21,11 +21,9 @@ public:
     int xDefinitionType() const { return m_kind; }
     const TDefinition &xDefinition() const { return m_definition; }
 
-    // Empties the window and the record and enters the new state.
-    void clearForm();
+    void SelfInitialize() override;
 
 protected:
-    void onNew() override { clearForm(); }
     void onSave() override;
     void onDelete() override;
     void onList() override;

@@ -19,14 +19,13 @@ public:
 
     TUserRecord UserRecord;
 
-    void SelfInitialize();
+    void SelfInitialize() override;
     // Shows a user as read from the service.
     void getValuesFromUserRecord(const TUserRecord &record);
     void setValuesToUserRecord(TUserRecord &record);
     bool CheckValues();
 
 protected:
-    void onNew() override { SelfInitialize(); }
     void onSave() override;
     void onDelete() override;
     void onList() override;

@@ -17,13 +17,12 @@ public:
 
     TUsersGroupRecord UsersGroupRecord;
 
-    void SelfInitialize();
+    void SelfInitialize() override;
     void getValuesFromUsersGroupRecord(const TUsersGroupRecord &record);
     void setValuesToUsersGroupRecord(TUsersGroupRecord &record);
     bool CheckValues();
 
 protected:
-    void onNew() override { SelfInitialize(); }
     void onSave() override;
     void onDelete() override;
     void onList() override;

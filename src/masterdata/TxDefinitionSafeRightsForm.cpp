@@ -1,6 +1,7 @@
 #include "TxDefinitionSafeRightsForm.h"
 
 #include "ChoiceLists.h"
+#include "MasterDataWindow.h"
 #include "RestClient.h"
 #include "ServiceCall.h"
 #include "TUserSession.h"
@@ -37,21 +38,14 @@ TxDefinitionSafeRightsForm::TxDefinitionSafeRightsForm(const WindowRequest &requ
     PaymentSafeList = new QListWidget(this);
     PaymentSafeList->setObjectName(QStringLiteral("PaymentSafeList"));
 
-    const auto button = [this](const QString &caption, const char *name, WindowKey key) {
-        auto *b = new QPushButton(caption, this);
-        b->setObjectName(QLatin1String(name));
-        b->setAutoDefault(false);
-        bindButton(b, key);
-        return b;
-    };
     auto *form = new QFormLayout;
     form->addRow(QStringLiteral("Ödeme Acentesi"), PaymentAgencyId);
     form->addRow(QStringLiteral("Yetkili Kasalar"), PaymentSafeList);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form, 1);
-    layout->addLayout(rightAlignedButtons({button(QStringLiteral("Temizle - F4"), "Button_New", WindowKey::New),
-                                           button(QStringLiteral("Kaydet - F2"), "Button_Save", WindowKey::Save),
-                                           button(QStringLiteral("Kapat - ESC"), "Button_Close", WindowKey::Close)}));
+    layout->addLayout(rightAlignedButtons({keyButton(this, QStringLiteral("Temizle - F4"), "Button_New", WindowKey::New),
+                                           keyButton(this, QStringLiteral("Kaydet - F2"), "Button_Save", WindowKey::Save),
+                                           keyButton(this, QStringLiteral("Kapat - ESC"), "Button_Close", WindowKey::Close)}));
 
     FillDefinitionList(PaymentAgencyId, tdOdemeAcentesi, -1);
     PaymentAgencyId->setCurrentIndex(-1);

@@ -78,6 +78,32 @@ inline QStringList shownTexts()
     return texts;
 }
 
+// A company the current session may see, by name; an empty record when none.
+inline TCustomer companyNamed(const QString &name)
+{
+    TListSearchParams params;
+    params.RecordFrom = 1;
+    params.RecordTo = 100;
+    params.LikeColumnID = -1;
+    params.WhereColumnID = -1;
+    for (const TCustomer &customer : GetVelstorService()->listCustomer(SessionToken(), params)) {
+        if (customer.FirmaAdi == name)
+            return customer;
+    }
+    return {};
+}
+
+// A window of a menu ID bound to a company, as after the company choice.
+inline WindowRequest boundTo(int menuId, int companyId, const QString &companyName)
+{
+    WindowRequest request;
+    request.menuId = menuId;
+    request.IsEmulated = true;
+    request.EmulatedCustomerId = QString::number(companyId);
+    request.EmulatedCustomerName = companyName;
+    return request;
+}
+
 // The base of the master-data test classes.
 class MasterDataTestBase : public QObject
 {

@@ -9,31 +9,6 @@ using namespace mdtest;
 
 namespace {
 
-// The companies the current session may see, by name.
-TCustomer companyNamed(const QString &name)
-{
-    TListSearchParams params;
-    params.RecordFrom = 1;
-    params.RecordTo = 100;
-    params.LikeColumnID = -1;
-    params.WhereColumnID = -1;
-    for (const TCustomer &customer : GetVelstorService()->listCustomer(SessionToken(), params)) {
-        if (customer.FirmaAdi == name)
-            return customer;
-    }
-    return {};
-}
-
-WindowRequest shopsOf(const TCustomer &company)
-{
-    WindowRequest request;
-    request.menuId = MenuId::CustomerShops;
-    request.IsEmulated = true;
-    request.EmulatedCustomerId = QString::number(company.FirmaId);
-    request.EmulatedCustomerName = company.FirmaAdi;
-    return request;
-}
-
 // The next list window shown: choose the row whose column reads `text`.
 void chooseRowWhenListed(int column, const QString &text)
 {
@@ -96,7 +71,7 @@ private slots:
         QCOMPARE(child<QComboBox>(window.get(), "cmbxTaxfreeIadeMetodu")->currentIndex(), 1);
         QCOMPARE(child<AmountEdit>(window.get(), "edtFirmaVatoffKomisyon")->value(), 1.2345);
 
-        auto shops = open(shopsOf(stored));
+        auto shops = open(boundTo(MenuId::CustomerShops, stored.FirmaId, stored.FirmaAdi));
         QCOMPARE(child<QLabel>(shops.get(), "CompanyPanel")->text(), QStringLiteral("Firma: KARTAL OPTIK LTD"));
         typeInto(shops.get(), "EditName", QStringLiteral("ALSANCAK MAGAZASI"));
         typeInto(shops.get(), "EditCode", QStringLiteral("ALSX")); // the series takes three letters
@@ -169,7 +144,7 @@ private slots:
         QCOMPARE(shownTexts().last(), QStringLiteral("Güncelleme Yetkiniz yok!"));
 
         Dialogs::clearShown();
-        auto shops = open(shopsOf(other));
+        auto shops = open(boundTo(MenuId::CustomerShops, other.FirmaId, other.FirmaAdi));
         typeInto(shops.get(), "EditName", QStringLiteral("SAHTE SUBE"));
         press(shops.get(), "Button_Save");
         QCOMPARE(shownTexts().size(), 1);

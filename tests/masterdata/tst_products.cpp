@@ -9,26 +9,13 @@ namespace {
 
 int companyId(const QString &name)
 {
-    TListSearchParams params;
-    params.RecordFrom = 1;
-    params.RecordTo = 100;
-    params.LikeColumnID = -1;
-    params.WhereColumnID = -1;
-    for (const TCustomer &customer : GetVelstorService()->listCustomer(SessionToken(), params)) {
-        if (customer.FirmaAdi == name)
-            return customer.FirmaId;
-    }
-    return -1;
+    const TCustomer company = companyNamed(name);
+    return company.FirmaId > 0 ? company.FirmaId : -1;
 }
 
 WindowRequest productsOf(int company, const QString &name)
 {
-    WindowRequest request;
-    request.menuId = MenuId::VatoffProducts;
-    request.IsEmulated = true;
-    request.EmulatedCustomerId = QString::number(company);
-    request.EmulatedCustomerName = name;
-    return request;
+    return boundTo(MenuId::VatoffProducts, company, name);
 }
 
 void typeVatoffProduct(QWidget *window, const QString &code)
