@@ -1,5 +1,6 @@
 #include "AppSettings.h"
 #include "ListWindows.h"
+#include "MasterDataWindows.h"
 #include "widgets/Dialogs.h"
 #include "widgets/ErrorReport.h"
 #include "StartUp.h"
@@ -47,6 +48,7 @@ int main(int argc, char **argv)
     // Each window library registers its windows here (registerListWindows(), …);
     // the main window finds them by menu ID.
     registerListWindows();
+    registerMasterDataWindows();
 
     QString error;
     if (!StartUp::configureProtocol(&error)) {

@@ -50,29 +50,7 @@ void fetchServerList(int Kind, const QString &CustomerId, int OrderColumn, const
 
 TDatasetDefinitions fetchDefinitions(int Kind, int SeniorOwner)
 {
-    TListParams params;
-    params.WhereItems = BuildDefinitionWhere(Kind, SeniorOwner);
-    TServerMethodsClient client(SessionRestConnection());
-    const QList<TMemTableData> sets = client.GetDataSet(SessionToken(), 7, std::move(params));
-    TDatasetDefinitions definitions;
-    if (sets.isEmpty())
-        return definitions;
-    const TMemTableData &table = sets.first();
-    for (int row = 0; row < table.rows.size(); ++row) {
-        TDefinition d;
-        d.xID = table.value(row, QStringLiteral("DefinitionId")).toInt();
-        d.xCode = table.value(row, QStringLiteral("Code")).toString();
-        d.xName = table.value(row, QStringLiteral("Name")).toString();
-        d.x1 = table.value(row, QStringLiteral("X1")).toString();
-        d.x2 = table.value(row, QStringLiteral("X2")).toString();
-        d.x3 = table.value(row, QStringLiteral("X3")).toString();
-        d.x4 = table.value(row, QStringLiteral("X4")).toString();
-        d.x5 = table.value(row, QStringLiteral("X5")).toString();
-        d.Commentary = table.value(row, QStringLiteral("Commentary")).toString();
-        d.Owner = table.value(row, QStringLiteral("SeniorOwner")).toInt();
-        definitions.append(d);
-    }
-    return definitions;
+    return ReadDefinitions(BuildDefinitionWhere(Kind, SeniorOwner));
 }
 
 AddEntry adderFor(QWidget *List)
@@ -120,6 +98,33 @@ int selectFirst(QWidget *List, const std::function<bool(const QVariant &)> &matc
 }
 
 } // namespace
+
+TDatasetDefinitions ReadDefinitions(QList<TWhereItem> Where)
+{
+    TListParams params;
+    params.WhereItems = std::move(Where);
+    TServerMethodsClient client(SessionRestConnection());
+    const QList<TMemTableData> sets = client.GetDataSet(SessionToken(), 7, std::move(params));
+    TDatasetDefinitions definitions;
+    if (sets.isEmpty())
+        return definitions;
+    const TMemTableData &table = sets.first();
+    for (int row = 0; row < table.rows.size(); ++row) {
+        TDefinition d;
+        d.xID = table.value(row, QStringLiteral("DefinitionId")).toInt();
+        d.xCode = table.value(row, QStringLiteral("Code")).toString();
+        d.xName = table.value(row, QStringLiteral("Name")).toString();
+        d.x1 = table.value(row, QStringLiteral("X1")).toString();
+        d.x2 = table.value(row, QStringLiteral("X2")).toString();
+        d.x3 = table.value(row, QStringLiteral("X3")).toString();
+        d.x4 = table.value(row, QStringLiteral("X4")).toString();
+        d.x5 = table.value(row, QStringLiteral("X5")).toString();
+        d.Commentary = table.value(row, QStringLiteral("Commentary")).toString();
+        d.Owner = table.value(row, QStringLiteral("SeniorOwner")).toInt();
+        definitions.append(d);
+    }
+    return definitions;
+}
 
 int FillServerList(QWidget *List, int Kind, const QString &CustomerId, int OrderColumn)
 {

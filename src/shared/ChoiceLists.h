@@ -4,6 +4,8 @@
 // (QListWidget with checkable items) and plain string lists. Each entry keeps
 // its record as a QVariant under Qt::UserRole.
 
+#include "VelstorRecords.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -33,6 +35,9 @@ struct TRecordStringList
 // Always 0; failures of the service reach the caller.
 int FillServerList(QWidget *List, int Kind, const QString &CustomerId, int OrderColumn);
 int FillServerList(TRecordStringList &List, int Kind, const QString &CustomerId, int OrderColumn);
+
+// The definitions the REST data set 7 gives for these conditions, in its order.
+TDatasetDefinitions ReadDefinitions(QList<TWhereItem> Where);
 
 // Definitions of one kind (and parent unless SeniorOwner is -1), from the REST
 // data set 7. The service is asked first, so a failed call leaves the list as it was.

@@ -45,12 +45,21 @@ QVariant convertValue(const QVariant &value, QMetaType target)
     return converted.convert(target) ? converted : QVariant(target);
 }
 
+const char *const kFieldProperty = "recordField";
+
 QWidget *widgetFor(QWidget *form, const char *name)
 {
-    const QString objectName = QLatin1String(name);
-    if (form->objectName() == objectName)
+    const QString fieldName = QLatin1String(name);
+    const QList<QWidget *> children = form->findChildren<QWidget *>();
+    for (QWidget *child : children) {
+        if (child->property(kFieldProperty).toString() == fieldName)
+            return child;
+    }
+    if (form->objectName() == fieldName)
         return nullptr; // the form itself is never a field
-    return form->findChild<QWidget *>(objectName);
+    QWidget *named = form->findChild<QWidget *>(fieldName);
+    // A widget bound to another field keeps to that one.
+    return named && !named->property(kFieldProperty).isValid() ? named : nullptr;
 }
 
 // Each record field that has a widget of its name in the form, with that
@@ -84,8 +93,14 @@ QStringList toForm(const QMetaObject *meta, const void *record, QWidget *form)
 QStringList fromForm(QWidget *form, const QMetaObject *meta, void *record)
 {
     return forEachBoundField(meta, form, [record](const QMetaProperty &field, QWidget *widget, const QMetaProperty &user) {
-        return field.writeOnGadget(record, convertValue(user.read(widget), field.metaType()));
+        const QVariant value = user.read(widget);
+        return value.isValid() && field.writeOnGadget(record, convertValue(value, field.metaType()));
     });
+}
+
+void bindField(QWidget *widget, const char *field)
+{
+    widget->setProperty(kFieldProperty, QString::fromLatin1(field));
 }
 
 } // namespace RecordForm

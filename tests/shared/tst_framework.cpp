@@ -14,6 +14,7 @@
 #include "widgets/AmountEdit.h"
 #include "widgets/DateEditEx.h"
 #include "widgets/Dialogs.h"
+#include "widgets/IndexComboBox.h"
 #include "widgets/RecordComboBox.h"
 #include "widgets/RecordGrid.h"
 #include "widgets/UpperCaseEdit.h"
@@ -306,6 +307,57 @@ private slots:
         unknown.TouristNationalityId = 99;
         RecordForm::toForm(unknown, &form);
         QCOMPARE(nationality->currentIndex(), -1);
+    }
+
+    // Controls whose names the window fixes edit the field they are bound to;
+    // a list with nothing chosen leaves the record's "none" key alone.
+    void formBinderByBoundField()
+    {
+        QWidget form;
+        auto *code = new UpperCaseEdit(&form);
+        code->setObjectName(QStringLiteral("EditCode"));
+        RecordForm::bindField(code, "xCode");
+        auto *owner = new RecordComboBox(&form);
+        owner->setObjectName(QStringLiteral("xChoose"));
+        RecordForm::bindField(owner, "Owner");
+        TDefinition parent;
+        parent.xID = 4;
+        owner->addRecord(QStringLiteral("ÜLKE"), parent);
+        // Named like a field but bound to another: it keeps to its own.
+        auto *x1 = new UpperCaseEdit(&form);
+        x1->setObjectName(QStringLiteral("x1"));
+        RecordForm::bindField(x1, "x2");
+        auto *kind = new IndexComboBox({QStringLiteral("BİR"), QStringLiteral("İKİ")}, &form);
+        kind->setObjectName(QStringLiteral("kind"));
+
+        TDefinition record;
+        record.xCode = QStringLiteral("K1");
+        record.x1 = QStringLiteral("bir");
+        record.x2 = QStringLiteral("İKİ");
+        record.Owner = 4;
+        RecordForm::toForm(record, &form);
+        QCOMPARE(code->text(), QStringLiteral("K1"));
+        QCOMPARE(owner->currentIndex(), 0);
+        QCOMPARE(x1->text(), QStringLiteral("İKİ"));
+
+        owner->setCurrentIndex(-1);
+        TDefinition back;
+        back.Owner = -1;
+        back.x1 = QStringLiteral("kalır");
+        RecordForm::fromForm(&form, back);
+        QCOMPARE(back.xCode, QStringLiteral("K1"));
+        QCOMPARE(back.Owner, -1);
+        QCOMPARE(back.x1, QStringLiteral("kalır"));
+        QCOMPARE(back.x2, QStringLiteral("İKİ"));
+
+        TCustomer customer;
+        customer.OFTKomisyonTipi = 1;
+        kind->setObjectName(QStringLiteral("OFTKomisyonTipi"));
+        RecordForm::toForm(customer, &form);
+        QCOMPARE(kind->currentText(), QStringLiteral("İKİ"));
+        kind->setCurrentIndex(0);
+        RecordForm::fromForm(&form, customer);
+        QCOMPARE(customer.OFTKomisyonTipi, 0);
     }
 
     void serviceCallReportsAndKeepsGoing()
