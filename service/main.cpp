@@ -1,14 +1,7 @@
 // velstor-service: the local SOAP + REST service over SQLite.
 
-#include "CurrencyHandlers.h"
-#include "CustomerHandlers.h"
-#include "DefinitionHandlers.h"
-#include "GroupHandlers.h"
-#include "PrintFormHandlers.h"
-#include "ProductHandlers.h"
+#include "AllHandlers.h"
 #include "ServiceServer.h"
-#include "Sessions.h"
-#include "UserHandlers.h"
 #include "store/DemoData.h"
 #include "store/PasswordHash.h"
 #include "store/Store.h"
@@ -150,14 +143,7 @@ int main(int argc, char *argv[])
         return fail(QStringLiteral("cannot place the demo files: ") + error);
 
     HandlerRegistry registry;
-    registerSessionHandlers(registry);
-    registerUserHandlers(registry);
-    registerGroupHandlers(registry);
-    registerPrintFormHandlers(registry);
-    registerCustomerHandlers(registry);
-    registerDefinitionHandlers(registry);
-    registerProductHandlers(registry);
-    registerCurrencyHandlers(registry);
+    registerAllHandlers(registry);
 
     ServiceServer server(&store, std::move(registry), settings);
     const quint16 bound = server.start(address, port, parser.value(certOpt), parser.value(keyOpt), &error);

@@ -1,6 +1,7 @@
 // Storage layer of the service: migrations, password hashes, the list engine,
 // demo data and the master-data rules that need no HTTP round trip.
 
+#include "AllHandlers.h"
 #include "CurrencyHandlers.h"
 #include "CustomerHandlers.h"
 #include "DefinitionHandlers.h"
@@ -93,12 +94,7 @@ void TestStore::init()
     QString error;
     QVERIFY2(m_store->open(&error), qPrintable(error));
     m_registry = {};
-    registerCustomerHandlers(m_registry);
-    registerDefinitionHandlers(m_registry);
-    registerProductHandlers(m_registry);
-    registerCurrencyHandlers(m_registry);
-    registerSessionHandlers(m_registry);
-    registerUserHandlers(m_registry);
+    registerAllHandlers(m_registry);
 }
 
 TLoginInfo TestStore::login(const QString &user, const QString &password)
