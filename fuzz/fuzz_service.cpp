@@ -28,10 +28,12 @@ struct Service
     std::unique_ptr<ServiceServer> server;
 };
 
+// Kept for the whole run and never torn down: at exit the SQL driver's own
+// globals may already be gone.
 Service &service()
 {
-    static Service s;
-    return s;
+    static Service *s = new Service;
+    return *s;
 }
 
 } // namespace
