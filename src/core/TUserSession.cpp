@@ -13,6 +13,19 @@ TUserSession *UserSession()
     return g_session;
 }
 
+QString RightRefusalText(RightKind kind)
+{
+    switch (kind) {
+    case RightKind::Append: return QStringLiteral("Kaydetme Yetkiniz yok!");
+    case RightKind::Update: return QStringLiteral("Güncelleme Yetkiniz yok!");
+    case RightKind::Delete: return QStringLiteral("Silme Yetkiniz yok!");
+    case RightKind::Print: return QStringLiteral("Yazdırma yetkiniz yok!");
+    case RightKind::Lookup: return QStringLiteral("Kayıtları görme yetkiniz yok!");
+    case RightKind::Visible: break;
+    }
+    return QStringLiteral("Bu işlem için yetkiniz yok!");
+}
+
 QString SessionToken()
 {
     return g_session ? g_session->token() : QString();

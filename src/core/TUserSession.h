@@ -59,6 +59,9 @@ private:
 // The session of this run (nullptr before it is created).
 TUserSession *UserSession();
 
+// What a user is told when a right is missing ("Kaydetme Yetkiniz yok!", …).
+QString RightRefusalText(RightKind kind);
+
 // The token of the current login; empty without a session or a login.
 QString SessionToken();
 // The session's REST connection; before a session exists, one to the

@@ -84,24 +84,11 @@ void MdiChildWindow::runKey(WindowKey key)
     });
 }
 
-QString MdiChildWindow::refusalText(RightKind kind)
-{
-    switch (kind) {
-    case RightKind::Append: return QStringLiteral("Kaydetme Yetkiniz yok!");
-    case RightKind::Update: return QStringLiteral("Güncelleme Yetkiniz yok!");
-    case RightKind::Delete: return QStringLiteral("Silme Yetkiniz yok!");
-    case RightKind::Print: return QStringLiteral("Yazdırma yetkiniz yok!");
-    case RightKind::Lookup: return QStringLiteral("Kayıtları görme yetkiniz yok!");
-    case RightKind::Visible: break;
-    }
-    return QStringLiteral("Bu işlem için yetkiniz yok!");
-}
-
 bool MdiChildWindow::requireRight(RightKind kind)
 {
     const TUserSession *session = UserSession();
     if (session && session->hasRight(menuId(), kind))
         return true;
-    Dialogs::error(this, QStringLiteral("Dikkat!!!"), refusalText(kind));
+    Dialogs::error(this, QStringLiteral("Dikkat!!!"), RightRefusalText(kind));
     return false;
 }

@@ -36,7 +36,6 @@ public:
     // True when the user has the right on this window's menu ID; otherwise
     // shows "Dikkat!!!" with the refusal of that right and returns false.
     bool requireRight(RightKind kind);
-    static QString refusalText(RightKind kind);
 
 protected:
     // The work of each key; the defaults do nothing (Close closes).

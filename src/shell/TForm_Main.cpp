@@ -3,7 +3,6 @@
 #include "AppSettings.h"
 #include "HttpExchange.h"
 #include "Keyboard.h"
-#include "MdiChildWindow.h"
 #include "ProgramExit.h"
 #include "ServiceCall.h"
 #include "TCustomerSelectForm.h"
@@ -510,7 +509,7 @@ bool TForm_Main::checkLookupRight(int menuId)
 {
     if (m_session->hasRight(menuId, RightKind::Lookup))
         return true;
-    Dialogs::error(this, QStringLiteral("Dikkat!!!"), MdiChildWindow::refusalText(RightKind::Lookup));
+    Dialogs::error(this, QStringLiteral("Dikkat!!!"), RightRefusalText(RightKind::Lookup));
     return false;
 }
 
