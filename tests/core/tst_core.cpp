@@ -2,6 +2,7 @@
 #include "CurrencyRates.h"
 #include "DateUtils.h"
 #include "Encoding.h"
+#include "Money.h"
 #include "ProtocolConfig.h"
 #include "Rounding.h"
 #include "SharedError.h"
@@ -14,6 +15,7 @@
 #include "../protocol/HttpTestServer.h"
 
 #include <QCoreApplication>
+#include <cmath>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
@@ -186,6 +188,81 @@ private slots:
         QFETCH(double, value);
         QFETCH(double, expected);
         QCOMPARE(RoundHalfUp(digits, value), expected);
+    }
+
+    // Totals of one VAT-off line as the invoice shows them: quantity (2
+    // places) × price (4 places), VAT and special VAT unrounded, each box
+    // rounded once; the grand total from the unrounded sum.
+    void vatoffTotals_data()
+    {
+        QTest::addColumn<double>("quantity");
+        QTest::addColumn<double>("price");
+        QTest::addColumn<int>("vat");
+        QTest::addColumn<int>("special");
+        QTest::addColumn<QString>("sub");
+        QTest::addColumn<QString>("vatTotal");
+        QTest::addColumn<QString>("grand");
+        QTest::newRow("grand rounded from the unrounded sum") << 1.0 << 10.0049 << 8 << 0 << "10.00" << "0.80" << "10.81";
+        QTest::newRow("special VAT only in the grand total") << 2.0 << 50.0 << 20 << 10 << "100.00" << "20.00" << "130.00";
+        // 0.1 × 3 in binary floating point is 0.30000000000000004; 0.105 is 0.10499…
+        QTest::newRow("decimal fractions stay exact") << 3.0 << 0.1 << 5 << 0 << "0.30" << "0.02" << "0.32";
+        QTest::newRow("half a kuruş rounds up") << 1.0 << 0.105 << 0 << 0 << "0.11" << "0.00" << "0.11";
+        QTest::newRow("wire double of 1,15 × 1,15") << 1.15 << 1.15 << 18 << 0 << "1.32" << "0.24" << "1.56";
+        QTest::newRow("large line") << 9999.99 << 999999.9999 << 20 << 20 << "9999989999.00" << "1999997999.80" << "13999985998.60";
+    }
+    void vatoffTotals()
+    {
+        QFETCH(double, quantity);
+        QFETCH(double, price);
+        QFETCH(int, vat);
+        QFETCH(int, special);
+        const VatoffTotals totals = ::vatoffTotals({{Decimal::fromDouble(quantity, 2), Decimal::fromDouble(price, 4), vat, special}});
+        QTEST(totals.subTotal.toText(2), "sub");
+        QTEST(totals.vatTotal.toText(2), "vatTotal");
+        QTEST(totals.grandTotal().toText(2), "grand");
+    }
+
+    // Many small amounts summed in any order give the sum of their kuruş,
+    // where doubles drift.
+    void decimalSumsHaveNoDrift()
+    {
+        Decimal sum;
+        double drifting = 0;
+        for (int i = 0; i < 100000; ++i) {
+            sum += Decimal::fromDouble(0.1);
+            drifting += 0.1;
+        }
+        QCOMPARE(sum.toText(2), QStringLiteral("10000.00"));
+        QCOMPARE(sum.minorUnits(2), 1000000);
+        QVERIFY(drifting != 10000.0);
+        QCOMPARE(sum.toDouble(), 10000.0);
+    }
+
+    void decimalFromOutside_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("accepted");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("plain") << "1234.56" << true << "1234.56";
+        QTest::newRow("negative half") << "-0.005" << true << "-0.01";
+        QTest::newRow("whole") << "12" << true << "12.00";
+        QTest::newRow("comma is not ours") << "1,5" << false << "";
+        QTest::newRow("empty") << "" << false << "";
+        QTest::newRow("too many places") << "0.123456789" << false << "";
+        QTest::newRow("too large") << "99999999999999" << false << "";
+        QTest::newRow("sign only") << "-" << false << "";
+    }
+    void decimalFromOutside()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, accepted);
+        const auto value = Decimal::fromText(text);
+        QCOMPARE(value.has_value(), accepted);
+        if (value)
+            QTEST(value->toText(2), "shown");
+        QVERIFY(!Decimal::fromWire(std::nan("")));
+        QVERIFY(!Decimal::fromWire(1e15));
+        QVERIFY(!Decimal::fromWire(HUGE_VAL));
     }
 
     void isValidEmail_data()
