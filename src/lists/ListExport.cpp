@@ -4,7 +4,13 @@
 #include "ServiceCall.h"
 #include "SheetExport.h"
 
-#include <QScopeGuard>
+#include "widgets/Dialogs.h"
+
+#include <QThread>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <optional>
 
 QList<RecordColumn> lookUpExportLayout(int kind)
 {
@@ -23,18 +29,132 @@ QList<RecordColumn> lookUpExportLayout(int kind)
     return layout;
 }
 
+namespace {
+
+constexpr int kExportPageSize = 50;
+
+struct FetchedPage
+{
+    std::unique_ptr<RecordTableModelBase> model;
+    int count = 0;
+};
+
+FetchedPage fetchPage(LookUpPageSource &source, const LookUpPageRequest &request, const QList<RecordColumn> &layout)
+{
+    FetchedPage page{makeLookUpModel(request.LookUpType), 0};
+    for (const RecordColumn &column : layout)
+        page.model->addColumn(column);
+    page.count = source.loadPage(request, *page.model);
+    return page;
+}
+
+void advance(TListSearchParams &params)
+{
+    params.RecordFrom = params.RecordTo + 1;
+    params.RecordTo += kExportPageSize;
+}
+
+// Fetches the pages of a list on a thread of its own, one page ahead of the
+// writer, so that the network and the disk work at the same time. At most
+// one finished page waits, so memory stays at two pages whatever the length.
+class PageAhead
+{
+public:
+    PageAhead(LookUpPageSource &source, LookUpPageRequest request, QList<RecordColumn> layout,
+              const std::atomic_bool *cancelled)
+        : m_source(source), m_request(std::move(request)), m_layout(std::move(layout)), m_cancelled(cancelled),
+          m_consumer(QThread::currentThread())
+    {
+        m_thread.reset(QThread::create([this] { run(); }));
+        m_thread->start();
+    }
+    ~PageAhead()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stop = true;
+        }
+        m_changed.notify_all();
+        m_thread->wait(); // at most the request in flight
+    }
+
+    // The next page, in order; a page of no records ends the list (or the
+    // fetching, once cancelled). The fetcher's failure is thrown here.
+    FetchedPage next()
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [this] { return !m_ready.empty() || m_failure || m_ended; });
+        if (m_ready.empty() && m_failure)
+            std::rethrow_exception(m_failure);
+        if (m_ready.empty())
+            return {};
+        FetchedPage page = std::move(m_ready.front());
+        m_ready.pop_front();
+        m_changed.notify_all();
+        return page;
+    }
+
+private:
+    void run()
+    {
+        try {
+            for (;;) {
+                if (m_cancelled && m_cancelled->load()) {
+                    std::lock_guard lock(m_mutex);
+                    m_ended = true;
+                    m_changed.notify_all();
+                    return; // no request after "Vazgeç"
+                }
+                FetchedPage page = fetchPage(m_source, m_request, m_layout);
+                page.model->moveToThread(m_consumer);
+                const bool last = page.count == 0;
+                std::unique_lock lock(m_mutex);
+                m_changed.wait(lock, [this] { return m_ready.empty() || m_stop; });
+                if (m_stop)
+                    return;
+                m_ready.push_back(std::move(page));
+                m_changed.notify_all();
+                if (last)
+                    return;
+                advance(m_request.SearchParams);
+            }
+        } catch (...) {
+            std::lock_guard lock(m_mutex);
+            m_failure = std::current_exception();
+            m_changed.notify_all();
+        }
+    }
+
+    LookUpPageSource &m_source;
+    LookUpPageRequest m_request;
+    const QList<RecordColumn> m_layout;
+    const std::atomic_bool *m_cancelled;
+    QThread *m_consumer;
+    std::unique_ptr<QThread> m_thread;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::deque<FetchedPage> m_ready;
+    std::exception_ptr m_failure;
+    bool m_stop = false;
+    bool m_ended = false;
+};
+
+bool isCancelled(const ExportControl &control)
+{
+    return control.cancelled && control.cancelled->load();
+}
+
+} // namespace
+
 ExportOutcome writeListWorkbook(LookUpPageSource &source, LookUpPageRequest request, const QString &fileName,
-                                const std::function<void(int)> &progress)
+                                const ExportControl &control)
 {
     ExportOutcome outcome;
     const QList<RecordColumn> layout = lookUpExportLayout(request.LookUpType);
-    std::unique_ptr<RecordTableModelBase> page = makeLookUpModel(request.LookUpType);
-    if (!page || layout.isEmpty()) {
+    if (!makeLookUpModel(request.LookUpType) || layout.isEmpty()) {
         outcome.error = QStringLiteral("Bu liste Excel'e aktarılamaz.");
         return outcome;
     }
-    for (const RecordColumn &column : layout)
-        page->addColumn(column);
 
     XlsxWriter writer(fileName, SheetExport::SheetName);
     if (!writer.isOpen()) {
@@ -45,14 +165,24 @@ ExportOutcome writeListWorkbook(LookUpPageSource &source, LookUpPageRequest requ
 
     TListSearchParams &params = request.SearchParams;
     params.RecordFrom = 1;
-    params.RecordTo = 50;
-    while (const int count = source.loadPage(request, *page)) {
-        SheetExport::writeRows(writer, *page, outcome.records + 1);
-        outcome.records += count;
-        if (progress)
-            progress(outcome.records);
-        params.RecordFrom = params.RecordTo + 1;
-        params.RecordTo += 50;
+    params.RecordTo = kExportPageSize;
+    std::optional<PageAhead> ahead;
+    if (control.pageAhead)
+        ahead.emplace(source, request, layout, control.cancelled);
+    for (;;) {
+        FetchedPage page = ahead ? ahead->next() : fetchPage(source, request, layout);
+        if (isCancelled(control)) {
+            outcome.cancelled = true;
+            return outcome; // the writer throws the unfinished workbook away
+        }
+        if (page.count == 0)
+            break;
+        SheetExport::writeRows(writer, *page.model, outcome.records + 1);
+        outcome.records += page.count;
+        if (control.progress)
+            control.progress(outcome.records);
+        if (!ahead)
+            advance(params);
     }
     writer.fitColumns(0, int(layout.size()) - 1);
     outcome.written = writer.close(&outcome.error);
@@ -66,16 +196,20 @@ void exportLookUpList(QWidget *window, LookUpPageSource &source, const LookUpPag
         return;
     ExportOutcome outcome;
     const bool fetched = callService(window, [&] {
-        // Gone before any message, the error box of a failed request included.
-        ShowBusyWindow(true);
-        const auto hideBusy = qScopeGuard([] { ShowBusyWindow(false); });
-        outcome = writeListWorkbook(source, request, fileName, [](int records) {
-            SetBusyText(QString::number(records) + QStringLiteral(" Kayıt aktarıldı..."));
+        RunInBackground(QStringLiteral("Excel'e aktarılıyor..."), [&](BackgroundTask &task) {
+            ExportControl control;
+            control.cancelled = &task.cancelFlag();
+            control.progress = [&task](int records) {
+                task.setText(QString::number(records) + QStringLiteral(" Kayıt aktarıldı..."));
+            };
+            outcome = writeListWorkbook(source, request, fileName, control);
         });
     });
     if (!fetched)
         return; // the failure has been shown; the half-written workbook was thrown away
-    if (outcome.written)
+    if (outcome.cancelled)
+        Dialogs::information(window, QStringLiteral("Bilgi"), QStringLiteral("Aktarım durduruldu; dosya yazılmadı."));
+    else if (outcome.written)
         SheetExport::reportWritten(window, outcome.records, fileName);
     else
         SheetExport::reportFailed(window, outcome.error);

@@ -5,6 +5,7 @@
 
 #include "LookUpKinds.h"
 
+#include <atomic>
 #include <functional>
 
 class QWidget;
@@ -17,14 +18,24 @@ struct ExportOutcome
 {
     int records = 0;
     bool written = false;
-    QString error; // why the file could not be written
+    bool cancelled = false; // stopped by the user; no file was written
+    QString error;          // why the file could not be written
+};
+
+struct ExportControl
+{
+    std::function<void(int records)> progress; // the count after each page
+    const std::atomic_bool *cancelled = nullptr; // checked between pages
+    // The next page is fetched on a thread of its own while the current one
+    // is written; off, the pages are fetched and written strictly in turn.
+    bool pageAhead = true;
 };
 
 // Writes every page of `request`, from its first page on, 50 records a
 // request, until a page comes back empty. Failures of the page source
-// propagate and leave no file. `progress` hears the count after each page.
+// propagate and leave no file; so does a cancel (outcome.cancelled).
 ExportOutcome writeListWorkbook(LookUpPageSource &source, LookUpPageRequest request, const QString &fileName,
-                                const std::function<void(int records)> &progress = {});
+                                const ExportControl &control = {});
 
 // "Excel'e Aktar": asks for the file, shows the busy window while it runs and
 // tells the user how it ended. The list window's own page is not moved.

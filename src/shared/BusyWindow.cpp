@@ -1,12 +1,17 @@
 #include "BusyWindow.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
+#include <QPushButton>
 #include <QScreen>
 #include <QStyle>
+#include <QThread>
+
+#include <memory>
 
 namespace {
 
@@ -41,9 +46,16 @@ TLoadingForm::TLoadingForm(QWidget *parent)
     font.setPixelSize(16);
     LabelLoading->setFont(font);
 
+    Button_Cancel = new QPushButton(QStringLiteral("Vazgeç"), PanelLoading);
+    Button_Cancel->setObjectName(QStringLiteral("Button_Cancel"));
+    Button_Cancel->setFocusPolicy(Qt::NoFocus);
+    Button_Cancel->hide();
+    connect(Button_Cancel, &QPushButton::clicked, this, &TLoadingForm::cancelRequested);
+
     auto *panelLayout = new QHBoxLayout(PanelLoading);
     panelLayout->addWidget(ImageLoading);
     panelLayout->addWidget(LabelLoading, 1);
+    panelLayout->addWidget(Button_Cancel);
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(PanelLoading);
@@ -87,4 +99,53 @@ void SetBusyText(const QString &Text)
     if (form->isVisible())
         form->raise();
     paintPending();
+}
+
+void BackgroundTask::setText(const QString &text)
+{
+    TLoadingForm *form = TLoadingForm::existing();
+    if (form)
+        QMetaObject::invokeMethod(form, [form, text] { form->setText(text); }, Qt::QueuedConnection);
+}
+
+void RunInBackground(const QString &text, const std::function<void(BackgroundTask &)> &work)
+{
+    TLoadingForm *form = TLoadingForm::instance();
+    BackgroundTask task;
+    std::exception_ptr failure;
+    std::unique_ptr<QThread> thread(QThread::create([&] {
+        try {
+            work(task);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }));
+
+    // Modal while the work runs: only "Vazgeç" takes input, the rest repaints.
+    form->hide();
+    form->setWindowModality(Qt::ApplicationModal);
+    form->setText(text);
+    form->cancelButton()->setEnabled(true);
+    form->cancelButton()->show();
+    QEventLoop loop;
+    const auto cancel = QObject::connect(form, &TLoadingForm::cancelRequested, &loop, [&] {
+        task.m_cancelled = true;
+        form->cancelButton()->setEnabled(false);
+        form->setText(QStringLiteral("İşlem durduruluyor..."));
+    });
+    QObject::connect(thread.get(), &QThread::finished, &loop, &QEventLoop::quit);
+    form->show();
+    thread->start();
+    loop.exec();
+    thread->wait();
+    QObject::disconnect(cancel);
+    // Progress texts still queued belong to the work that ended.
+    QCoreApplication::removePostedEvents(form, QEvent::MetaCall);
+
+    form->hide();
+    form->cancelButton()->hide();
+    form->setWindowModality(Qt::NonModal);
+    paintPending();
+    if (failure)
+        std::rethrow_exception(failure);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 // A list held in memory and served page by page as the service serves it;
 // it remembers every request and can fail at a chosen one.
 
@@ -14,6 +16,8 @@ public:
     int loadPage(const LookUpPageRequest &request, RecordTableModelBase &model) override
     {
         requests.append(request);
+        if (onRequest)
+            onRequest(int(requests.size()));
         if (failAtRequest == requests.size())
             throw SharedError(QStringLiteral("Sunucuya ulaşılamadı"));
         const TListSearchParams &p = request.SearchParams;
@@ -25,6 +29,7 @@ public:
     QList<T> records;
     QList<LookUpPageRequest> requests;
     int failAtRequest = 0; // 1-based; 0 never
+    std::function<void(int request)> onRequest; // runs on the thread that asks (1-based)
 };
 
 #include <QCoreApplication>

@@ -12,6 +12,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -148,8 +149,9 @@ private slots:
         request.SearchParams.RecordTo = 150;
         const QString path = m_dir.filePath(QStringLiteral("pages.xlsx"));
         QList<int> progress;
-        const ExportOutcome outcome =
-            writeListWorkbook(source, request, path, [&](int count) { progress.append(count); });
+        ExportControl control;
+        control.progress = [&](int count) { progress.append(count); };
+        const ExportOutcome outcome = writeListWorkbook(source, request, path, control);
         QVERIFY2(outcome.written, qPrintable(outcome.error));
         QCOMPARE(outcome.records, records);
         QCOMPARE(source.requests.size(), requests);
@@ -303,6 +305,60 @@ private slots:
         QVERIFY(old.open(QIODevice::ReadOnly));
         QCOMPARE(old.readAll(), QByteArray("eski dosya"));
         QCOMPARE(QDir(m_dir.path()).entryList({QStringLiteral("*.part")}, QDir::Files), QStringList());
+    }
+
+    // "Vazgeç" in the busy window while the pages come: the export stops at
+    // the next page, says so, and the older file of that name stays as it was.
+    void cancelKeepsTheOlderFile()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("vazgec.xlsx"));
+        {
+            QFile old(path);
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            old.write("eski dosya");
+        }
+        StubPageSource<TVatoffInvoiceList> source(invoices(500));
+        QPushButton *cancel = TLoadingForm::instance()->cancelButton();
+        bool visibleWhileRunning = false;
+        source.onRequest = [&](int request) {
+            if (request != 2)
+                return;
+            // The user's click, on the GUI thread, before this page comes back.
+            QMetaObject::invokeMethod(cancel, [&] {
+                visibleWhileRunning = cancel->isVisible() && TLoadingForm::instance()->isVisible();
+                cancel->click();
+            }, Qt::BlockingQueuedConnection);
+        };
+        Dialogs::queueFileName(path);
+        QWidget window;
+        exportLookUpList(&window, source, requestOf(lkVatoffInvoices));
+        QVERIFY(visibleWhileRunning);
+        QCOMPARE(source.requests.size(), 2); // none after the click, of the 11 a whole export asks
+        QCOMPARE(Dialogs::shown().size(), 1);
+        QCOMPARE(Dialogs::shown().first().text, QStringLiteral("Aktarım durduruldu; dosya yazılmadı."));
+        QVERIFY(!TLoadingForm::instance()->isVisible());
+        QVERIFY(!cancel->isVisible());
+        QFile old(path);
+        QVERIFY(old.open(QIODevice::ReadOnly));
+        QCOMPARE(old.readAll(), QByteArray("eski dosya"));
+        QCOMPARE(QDir(m_dir.path()).entryList({QStringLiteral("*.part")}, QDir::Files), QStringList());
+    }
+
+    // Fetching ahead and fetching in turn write the same workbook.
+    void pageAheadWritesWhatSequentialWrites()
+    {
+        StubPageSource<TVatoffInvoiceList> ahead(invoices(237));
+        StubPageSource<TVatoffInvoiceList> inTurn(invoices(237));
+        const QString aheadPath = m_dir.filePath(QStringLiteral("ahead.xlsx"));
+        const QString inTurnPath = m_dir.filePath(QStringLiteral("inturn.xlsx"));
+        QVERIFY(writeListWorkbook(ahead, requestOf(lkVatoffInvoices), aheadPath).written);
+        ExportControl sequential;
+        sequential.pageAhead = false;
+        QVERIFY(writeListWorkbook(inTurn, requestOf(lkVatoffInvoices), inTurnPath, sequential).written);
+        QCOMPARE(ahead.requests.size(), inTurn.requests.size());
+        const QJsonArray rows = readWorkbook(aheadPath).value(QStringLiteral("rows")).toArray();
+        QCOMPARE(rows.size(), 238);
+        QCOMPARE(rows, readWorkbook(inTurnPath).value(QStringLiteral("rows")).toArray());
     }
 
     void unwritableFolderAsksNothing()
