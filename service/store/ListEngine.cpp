@@ -188,8 +188,17 @@ QList<QSqlRecord> ListEngine::run(QSqlDatabase db, const ListDefinition &list, c
     if (!q.exec())
         throw ServiceFault(QStringLiteral("Liste sorgusu çalışmadı (%1): %2").arg(list.name, q.lastError().text()));
     QList<QSqlRecord> rows;
-    while (q.next())
-        rows.append(q.record());
+    // The driver builds a record's fields (names, types) anew on every
+    // record() call: take that shape once and only fill in the values.
+    QSqlRecord shape;
+    while (q.next()) {
+        if (rows.isEmpty())
+            shape = q.record();
+        QSqlRecord row = shape;
+        for (int i = 0; i < row.count(); ++i)
+            row.setValue(i, q.value(i));
+        rows.append(std::move(row));
+    }
     // A statement cut short (out of time) must not pass for a shorter list.
     if (q.lastError().isValid())
         throw ServiceFault(QStringLiteral("Liste sorgusu yarıda kaldı (%1): %2").arg(list.name, q.lastError().text()));

@@ -46,6 +46,27 @@ void RowMapper::fill(void *gadget, const QMetaObject &meta, const QSqlRecord &ro
     }
 }
 
+RowMapper::Plan::Plan(const QMetaObject &meta, const QSqlRecord &shape, const ColumnFields &columns)
+{
+    for (int i = meta.propertyOffset(); i < meta.propertyCount(); ++i) {
+        const QMetaProperty property = meta.property(i);
+        const int column = shape.indexOf(columnOf(property.name(), columns));
+        if (column >= 0)
+            m_fields.append({property, column});
+    }
+}
+
+void RowMapper::Plan::fill(void *gadget, const QSqlRecord &row) const
+{
+    for (const Field &field : m_fields) {
+        if (row.isNull(field.column))
+            continue;
+        const QVariant value = fieldValue(row.value(field.column), field.property.metaType());
+        if (value.isValid())
+            field.property.writeOnGadget(gadget, value);
+    }
+}
+
 ColumnValues RowMapper::values(const void *gadget, const QMetaObject &meta, const ColumnFields &columns)
 {
     ColumnValues values;

@@ -8,6 +8,7 @@
 
 #include <QList>
 #include <QMetaObject>
+#include <QMetaProperty>
 #include <QSqlRecord>
 #include <QStringList>
 #include <QVariantList>
@@ -25,6 +26,23 @@ namespace RowMapper {
 // Fills each field of a gadget from the column of its name (or the one the
 // table gives it); a NULL or missing column leaves the field as it is.
 void fill(void *gadget, const QMetaObject &meta, const QSqlRecord &row, const ColumnFields &columns);
+
+// The same for many rows of one query: the columns are looked up by name
+// once, from the first row, instead of for every field of every row.
+class Plan
+{
+public:
+    Plan(const QMetaObject &meta, const QSqlRecord &shape, const ColumnFields &columns);
+    void fill(void *gadget, const QSqlRecord &row) const;
+
+private:
+    struct Field
+    {
+        QMetaProperty property;
+        int column;
+    };
+    QList<Field> m_fields;
+};
 // The table's columns with the values of their fields, in its order.
 ColumnValues values(const void *gadget, const QMetaObject &meta, const ColumnFields &columns);
 
@@ -40,9 +58,15 @@ template <typename T> T recordFromRow(const QSqlRecord &row, const ColumnFields 
 template <typename T> QList<T> recordsFromRows(const QList<QSqlRecord> &rows, const ColumnFields &columns = {})
 {
     QList<T> records;
+    if (rows.isEmpty())
+        return records;
     records.reserve(rows.size());
-    for (const QSqlRecord &row : rows)
-        records.append(recordFromRow<T>(row, columns));
+    const RowMapper::Plan plan(T::staticMetaObject, rows.first(), columns);
+    for (const QSqlRecord &row : rows) {
+        T record;
+        plan.fill(&record, row);
+        records.append(std::move(record));
+    }
     return records;
 }
 
