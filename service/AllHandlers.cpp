@@ -8,6 +8,7 @@
 #include "ProductHandlers.h"
 #include "Sessions.h"
 #include "UserHandlers.h"
+#include "VatoffHandlers.h"
 
 void registerAllHandlers(HandlerRegistry &registry)
 {
@@ -19,4 +20,5 @@ void registerAllHandlers(HandlerRegistry &registry)
     registerDefinitionHandlers(registry);
     registerProductHandlers(registry);
     registerCurrencyHandlers(registry);
+    registerVatoffHandlers(registry);
 }
