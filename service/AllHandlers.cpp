@@ -3,6 +3,7 @@
 #include "CurrencyHandlers.h"
 #include "CustomerHandlers.h"
 #include "DefinitionHandlers.h"
+#include "ExportDataSets.h"
 #include "GroupHandlers.h"
 #include "PrintFormHandlers.h"
 #include "ProductHandlers.h"
@@ -21,4 +22,5 @@ void registerAllHandlers(HandlerRegistry &registry)
     registerProductHandlers(registry);
     registerCurrencyHandlers(registry);
     registerVatoffHandlers(registry);
+    registerExportDataSets();
 }

@@ -143,13 +143,6 @@ QVariant getVatoffPerfReport(RequestContext &ctx, const OperationArgs &args)
     return QVariant::fromValue(rows);
 }
 
-QString monthName(int month)
-{
-    static const char *const names[] = {"OCAK", "ŞUBAT", "MART",  "NİSAN", "MAYIS",  "HAZİRAN",
-                                        "TEMMUZ", "AĞUSTOS", "EYLÜL", "EKİM", "KASIM", "ARALIK"};
-    return month >= 1 && month <= 12 ? QString::fromUtf8(names[month - 1]) : QString();
-}
-
 QVariant getVatoffStatusReport(RequestContext &ctx, const OperationArgs &args)
 {
     requireLookup(ctx, VatoffMenu::StatusReport);
@@ -186,7 +179,7 @@ QVariant getVatoffStatusReport(RequestContext &ctx, const OperationArgs &args)
     for (auto it = months.cbegin(); it != months.cend(); ++it) {
         const Month &m = it.value();
         TVatoffStatusReport row;
-        row.MonthName = monthName(it.key().mid(5, 2).toInt());
+        row.MonthName = turkishMonthName(it.key().mid(5, 2).toInt());
         if (years.size() > 1)
             row.MonthName += QLatin1Char(' ') + it.key().left(4);
         row.InvoiceApproved = m.approved.count;
@@ -303,6 +296,13 @@ QVariant getVatoffProductGroupReport(RequestContext &ctx, const OperationArgs &a
 }
 
 } // namespace
+
+QString turkishMonthName(int month)
+{
+    static const char *const names[] = {"OCAK", "ŞUBAT", "MART",  "NİSAN", "MAYIS",  "HAZİRAN",
+                                        "TEMMUZ", "AĞUSTOS", "EYLÜL", "EKİM", "KASIM", "ARALIK"};
+    return month >= 1 && month <= 12 ? QString::fromUtf8(names[month - 1]) : QString();
+}
 
 void registerVatoffReports(HandlerRegistry &registry)
 {

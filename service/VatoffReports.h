@@ -8,3 +8,6 @@
 #include "Handlers.h"
 
 void registerVatoffReports(HandlerRegistry &registry);
+
+// "OCAK" … "ARALIK" for 1 … 12; empty for another number.
+QString turkishMonthName(int month);

@@ -150,6 +150,8 @@ private slots:
     void productGroupReport();
     void flightPlan();
     void printCounterAndRecordInfo();
+    void exportDataSets_data();
+    void exportDataSets();
     void demoHoldsEveryState();
     void concurrentSameNumber();
     void killDuringSaves();
@@ -165,6 +167,7 @@ private:
     TDatasetInvoiceVatoffList rowsOf(const QString &serial, const QString &number, const QString &user = QStringLiteral("ADMIN"));
     QString snapshot() const;
     void link(const QString &invoiceId) const;
+    void addSpecialInvoices();
     TVatoffInvoice approval(const QString &invoiceId, const QString &decision, const QString &number) const;
 
     ServiceProcess m_service;
@@ -1171,6 +1174,152 @@ void TestVatoffService::printCounterAndRecordInfo()
         QVERIFY2(state.contains(part), qPrintable(state));
     QCOMPARE(service->getInvoiceUserInfoVatoff(admin, QStringLiteral("YOK")), QStringLiteral("Kayıt bilgisi bulunamadı."));
     QVERIFY_THROWS_EXCEPTION(VelstorError, service->getInvoiceUserInfoVatoff(token(QStringLiteral("KASA")), id));
+}
+
+void TestVatoffService::addSpecialInvoices()
+{
+    // The special invoices come with their own module; a store without it
+    // gets the columns the export report reads.
+    m_db->run(QStringLiteral("CREATE TABLE IF NOT EXISTS INVOICE_OFT_MASTER (InvoiceId INTEGER PRIMARY KEY AUTOINCREMENT, "
+                             "CustomerId INTEGER NOT NULL, InvoiceDate TEXT NOT NULL DEFAULT '', InvoiceSerial TEXT NOT NULL DEFAULT '', "
+                             "InvoiceNo TEXT NOT NULL DEFAULT '', ManufacturerInvoiceDate TEXT NOT NULL DEFAULT '', "
+                             "ManufacturerInvoiceNo TEXT NOT NULL DEFAULT '', BoxCount TEXT NOT NULL DEFAULT '', "
+                             "CustomId INTEGER NOT NULL DEFAULT 0, InvoiceApproved TEXT NOT NULL DEFAULT 'H', "
+                             "InvoiceApproveDate TEXT NOT NULL DEFAULT '', InvoiceApproveNo TEXT NOT NULL DEFAULT '', "
+                             "CurrencyId INTEGER NOT NULL DEFAULT 0, GoodsValue REAL NOT NULL DEFAULT 0, RecStat INTEGER NOT NULL DEFAULT 1)"));
+    if (m_db->value(QStringLiteral("SELECT COUNT(*) FROM INVOICE_OFT_MASTER WHERE InvoiceSerial = 'EXP'")).toInt() > 0)
+        return;
+    const auto currency = [&](const char *code) {
+        return m_db->value(QStringLiteral("SELECT DefinitionId FROM DEFINITIONS WHERE RecordType = 7 AND Code = ?"), {QString::fromLatin1(code)});
+    };
+    // 2019: a year no demo document reaches. Amounts of 0,10 and 0,20 are the
+    // ones binary fractions add up wrongly.
+    const QList<QVariantList> rows = {
+        {m_company1, "2019-03-05", "1", "IFT-1", "2019-03-01", "3", m_gate, "E", "2019-03-07", "TSC-1", currency("USD"), 1234.56, 1},
+        {m_company1, "2019-03-20", "2", "IFT-2", "2019-03-18", "2", 0, "H", "", "", currency("EUR"), 0.10, 1},
+        {m_company1, "2019-03-06", "9", "IFT-9", "2019-03-01", "7", 0, "E", "2019-03-08", "TSC-9", currency("USD"), 1000.0, 2},
+        {m_company1, "2019-04-02", "3", "IFT-3", "2019-03-30", "1", 0, "E", "2019-04-03", "TSC-3", currency("USD"), 0.20, 1},
+        {m_company2, "2019-04-15", "4", "IFT-4", "2019-04-10", "5", 0, "E", "2019-04-16", "TSC-4", currency("EUR"), 999.99, 1},
+        {m_company2, "2019-04-16", "5", "IFT-5", "2019-04-10", "", 0, "E", "2019-04-17", "TSC-5", currency("TL"), 500.00, 1},
+    };
+    for (const QVariantList &row : rows)
+        m_db->run(QStringLiteral("INSERT INTO INVOICE_OFT_MASTER (CustomerId, InvoiceDate, InvoiceSerial, InvoiceNo, ManufacturerInvoiceNo, "
+                                 "ManufacturerInvoiceDate, BoxCount, CustomId, InvoiceApproved, InvoiceApproveDate, InvoiceApproveNo, "
+                                 "CurrencyId, GoodsValue, RecStat) VALUES (?, ?, 'EXP', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                  row);
+}
+
+void TestVatoffService::exportDataSets_data()
+{
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QList<QStringList>>("conditions"); // field, condition, value
+    QTest::addColumn<QStringList>("numbers");           // detail rows, in order
+    QTest::addColumn<QStringList>("months");            // "Ay|count|USD|EUR|boxes"
+    QTest::addColumn<bool>("refused");
+    const QStringList year = {QStringLiteral("YEAR(AA.InvoiceDate)"), QStringLiteral("="), QStringLiteral("2019")};
+    const QString admin = QStringLiteral("ADMIN");
+    QTest::newRow("one year") << admin << QList<QStringList>{year} << QStringList{"1", "2", "3", "4", "5"}
+                              << QStringList{"MART 2019|2|1234.56|0.10|5", "NİSAN 2019|3|0.20|999.99|6"} << false;
+    QTest::newRow("approved") << admin << QList<QStringList>{year, {"AA.InvoiceApproved", "=", "E"}} << QStringList{"1", "3", "4", "5"}
+                              << QStringList{"MART 2019|1|1234.56|0.00|3", "NİSAN 2019|3|0.20|999.99|6"} << false;
+    QTest::newRow("invoice dates") << admin
+                                   << QList<QStringList>{{"AA.InvoiceDate", ">=", "2019-04-01 00:00:00.000"},
+                                                         {"AA.InvoiceDate", "<=", "2019-04-15 00:00:00.000"}}
+                                   << QStringList{"3", "4"} << QStringList{"NİSAN 2019|2|0.20|999.99|6"} << false;
+    QTest::newRow("one day") << admin << QList<QStringList>{{"AA.InvoiceDate", "=", "2019-03-20 00:00:00.000"}} << QStringList{"2"}
+                             << QStringList{"MART 2019|1|0.00|0.10|2"} << false;
+    QTest::newRow("customs gate") << admin << QList<QStringList>{year, {"AA.CustomId", "=", "%gate"}} << QStringList{"1"}
+                                  << QStringList{"MART 2019|1|1234.56|0.00|3"} << false;
+    QTest::newRow("one company") << admin << QList<QStringList>{year, {"AA.CustomerId", "=", "%company2"}} << QStringList{"4", "5"}
+                                 << QStringList{"NİSAN 2019|2|0.00|999.99|5"} << false;
+    QTest::newRow("company admin sees its company") << QStringLiteral("FIRMAYONETICI") << QList<QStringList>{year}
+                                                    << QStringList{"1", "2", "3"}
+                                                    << QStringList{"MART 2019|2|1234.56|0.10|5", "NİSAN 2019|1|0.20|0.00|1"} << false;
+    QTest::newRow("customs officer") << QStringLiteral("GUMRUK") << QList<QStringList>{year} << QStringList{"1", "2", "3", "4", "5"}
+                                     << QStringList{"MART 2019|2|1234.56|0.10|5", "NİSAN 2019|3|0.20|999.99|6"} << false;
+    QTest::newRow("quote in a value") << admin << QList<QStringList>{year, {"AA.InvoiceApproved", "=", "E' OR '1'='1"}} << QStringList{}
+                                      << QStringList{} << false;
+    QTest::newRow("cash supervisor has no right") << QStringLiteral("KASA") << QList<QStringList>{year} << QStringList{}
+                                                  << QStringList{} << true;
+    QTest::newRow("shop user has no right") << QStringLiteral("MAGAZA") << QList<QStringList>{year} << QStringList{} << QStringList{}
+                                            << true;
+    QTest::newRow("unknown field") << admin << QList<QStringList>{{"AA.Password", "=", "x"}} << QStringList{} << QStringList{} << true;
+    QTest::newRow("a field of another list") << admin << QList<QStringList>{{"M.InvoiceApproved", "=", "E"}} << QStringList{}
+                                             << QStringList{} << true;
+}
+
+void TestVatoffService::exportDataSets()
+{
+    QFETCH(QString, user);
+    QFETCH(QList<QStringList>, conditions);
+    QFETCH(QStringList, numbers);
+    QFETCH(QStringList, months);
+    QFETCH(bool, refused);
+    addSpecialInvoices();
+    TListParams params;
+    for (const QStringList &c : conditions) {
+        QString value = c[2];
+        value.replace(QStringLiteral("%gate"), QString::number(m_gate)).replace(QStringLiteral("%company2"), QString::number(m_company2));
+        params.WhereItems.append({c[0], value, QStringLiteral("STRING"), c[1]});
+    }
+    DSRestConnection connection = restConnectionFor(m_service.baseUrl());
+    TServerMethodsClient client(&connection);
+    if (refused) {
+        QVERIFY_THROWS_EXCEPTION(VelstorError, client.GetDataSet(token(user), 0, params));
+        QVERIFY_THROWS_EXCEPTION(VelstorError, client.GetDataSet(token(user), 2, params));
+        return;
+    }
+    const TMemTableData detail = client.GetDataSet(token(user), 0, params).value(0);
+    const TMemTableData summary = client.GetDataSet(token(user), 2, params).value(0);
+
+    QStringList gotNumbers;
+    for (int r = 0; r < detail.rows.size(); ++r)
+        gotNumbers.append(detail.value(r, QStringLiteral("Fatura No")).toString());
+    QCOMPARE(gotNumbers, numbers);
+    QStringList gotMonths;
+    for (int r = 0; r < summary.rows.size(); ++r)
+        gotMonths.append(QStringLiteral("%1|%2|%3|%4|%5")
+                             .arg(summary.value(r, QStringLiteral("Ay")).toString())
+                             .arg(summary.value(r, QStringLiteral("Fatura Sayısı")).toInt())
+                             .arg(summary.value(r, QStringLiteral("USD İhracat")).toDouble(), 0, 'f', 2)
+                             .arg(summary.value(r, QStringLiteral("EUR İhracat")).toDouble(), 0, 'f', 2)
+                             .arg(summary.value(r, QStringLiteral("Koli Sayısı")).toInt()));
+    QCOMPARE(gotMonths, months);
+
+    // The summary adds up the detail, to the kuruş.
+    qint64 count = 0, usd = 0, eur = 0, boxes = 0;
+    for (int r = 0; r < summary.rows.size(); ++r) {
+        count += summary.value(r, QStringLiteral("Fatura Sayısı")).toInt();
+        usd += kurus(summary.value(r, QStringLiteral("USD İhracat")).toDouble());
+        eur += kurus(summary.value(r, QStringLiteral("EUR İhracat")).toDouble());
+        boxes += summary.value(r, QStringLiteral("Koli Sayısı")).toInt();
+    }
+    qint64 detailUsd = 0, detailEur = 0, detailBoxes = 0;
+    for (int r = 0; r < detail.rows.size(); ++r) {
+        const QString code = detail.value(r, QStringLiteral("Döviz Cinsi")).toString();
+        const qint64 amount = kurus(detail.value(r, QStringLiteral("Fatura Döviz Tutarı")).toDouble());
+        if (code == QLatin1String("USD"))
+            detailUsd += amount;
+        else if (code == QLatin1String("EUR"))
+            detailEur += amount;
+        detailBoxes += detail.value(r, QStringLiteral("Koli Sayısı")).toInt();
+    }
+    QCOMPARE(count, qint64(detail.rows.size()));
+    QCOMPARE(usd, detailUsd);
+    QCOMPARE(eur, detailEur);
+    QCOMPARE(boxes, detailBoxes);
+
+    if (numbers.value(0) == QLatin1String("1")) {
+        QCOMPARE(detail.value(0, QStringLiteral("Fatura Tarihi")).toDate(), QDate(2019, 3, 5));
+        QCOMPARE(detail.value(0, QStringLiteral("Fatura Seri")).toString(), QStringLiteral("EXP"));
+        QCOMPARE(detail.value(0, QStringLiteral("Firma Ünvanı")).toString(), QStringLiteral("ANKA DERİ KONFEKSİYON A.Ş."));
+        QCOMPARE(detail.value(0, QStringLiteral("Döviz Cinsi")).toString(), QStringLiteral("USD"));
+        QCOMPARE(detail.value(0, QStringLiteral("Gümrük")).toString(), QStringLiteral("İSTANBUL HAVALİMANI"));
+        QCOMPARE(detail.value(0, QStringLiteral("Tescil Tarihi")).toDate(), QDate(2019, 3, 7));
+        QCOMPARE(detail.value(0, QStringLiteral("Tescil No")).toString(), QStringLiteral("TSC-1"));
+        QCOMPARE(detail.value(0, QStringLiteral("İFT Tarihi")).toDate(), QDate(2019, 3, 1));
+        QCOMPARE(detail.value(0, QStringLiteral("İFT No")).toString(), QStringLiteral("IFT-1"));
+    }
 }
 
 void TestVatoffService::demoHoldsEveryState()
