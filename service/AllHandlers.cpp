@@ -3,11 +3,13 @@
 #include "CurrencyHandlers.h"
 #include "CustomerHandlers.h"
 #include "DefinitionHandlers.h"
+#include "ExportDataSets.h"
 #include "GroupHandlers.h"
 #include "PrintFormHandlers.h"
 #include "ProductHandlers.h"
 #include "Sessions.h"
 #include "UserHandlers.h"
+#include "VatoffHandlers.h"
 
 void registerAllHandlers(HandlerRegistry &registry)
 {
@@ -19,4 +21,6 @@ void registerAllHandlers(HandlerRegistry &registry)
     registerDefinitionHandlers(registry);
     registerProductHandlers(registry);
     registerCurrencyHandlers(registry);
+    registerVatoffHandlers(registry);
+    registerExportDataSets();
 }

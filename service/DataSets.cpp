@@ -38,10 +38,15 @@ QVariant cellValue(const DataSetColumn &column, const QVariant &value)
         return value.toDouble();
     case FdbsFieldType::Boolean:
         return value.toBool();
-    case FdbsFieldType::Date:
-        return Store::dateFromText(value.toString());
-    case FdbsFieldType::DateTime:
-        return QDateTime::fromString(value.toString().left(19), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    // "No date" ('' or the zero date) travels as null, which every reader takes.
+    case FdbsFieldType::Date: {
+        const QDate day = Store::dateFromText(value.toString());
+        return day.isValid() ? QVariant(day) : QVariant();
+    }
+    case FdbsFieldType::DateTime: {
+        const QDateTime moment = QDateTime::fromString(value.toString().left(19), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        return moment.isValid() && !IsNoDate(moment.date()) ? QVariant(moment) : QVariant();
+    }
     case FdbsFieldType::Blob:
         return value.toByteArray();
     default:

@@ -136,27 +136,25 @@ QVariant listVatoffProduct(RequestContext &ctx, const OperationArgs &args)
     return QVariant::fromValue(recordsFromRows<TVatoffProduct>(rows));
 }
 
-const ListDefinition &productGroupList()
+QVariant getAvailableProductGroups(RequestContext &ctx, const OperationArgs &)
 {
-    static const ListDefinition list = [] {
-        ListDefinition l;
-        l.name = QStringLiteral("Ürün Grubu");
-        l.select = QStringLiteral("SELECT D.DefinitionId AS ProductGroupId, D.Name AS ProductGroupName FROM dbo.DEFINITIONS D");
-        l.baseWhere = QStringLiteral("D.RecordType = %1 AND D.RecStat = 1").arg(int(tdUrunGrubu));
-        l.tieBreaker = QStringLiteral("D.DefinitionId");
-        l.column(QStringLiteral("D.DefinitionId"), ListFieldType::Integer).column(QStringLiteral("D.Name"));
-        return l;
-    }();
-    return list;
-}
-
-QVariant getAvailableProductGroups(RequestContext &ctx, const OperationArgs &args)
-{
-    const auto rows = ListEngine::run(ctx.db, productGroupList(), args.get<TListSearchParams>("SearchParams"));
-    return QVariant::fromValue(recordsFromRows<TProductGroupName>(rows));
+    // The report sends its invoice filter and page here; the groups are its
+    // columns, the same for every page and filter.
+    return QVariant::fromValue(availableProductGroups(ctx.db));
 }
 
 } // namespace
+
+TDatasetProductGroupNameList availableProductGroups(QSqlDatabase db)
+{
+    QSqlQuery q = runQuery(db, QStringLiteral("SELECT DefinitionId AS ProductGroupId, Name AS ProductGroupName FROM dbo.DEFINITIONS "
+                                              "WHERE RecordType = ? AND RecStat = 1 ORDER BY DefinitionId"),
+                           {int(tdUrunGrubu)});
+    TDatasetProductGroupNameList groups;
+    while (q.next())
+        groups.append(recordFromRow<TProductGroupName>(q.record()));
+    return groups;
+}
 
 void registerProductHandlers(HandlerRegistry &registry)
 {

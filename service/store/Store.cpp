@@ -337,7 +337,8 @@ qsizetype textCap(const QString &column)
         return 1024 * 1024; // a layout, pictures not included
     if (column == QLatin1String("PasswordHash"))
         return 512;
-    if (column == QLatin1String("Notes") || column == QLatin1String("Commentary") || column == QLatin1String("Address"))
+    if (column == QLatin1String("Notes") || column == QLatin1String("Commentary") || column == QLatin1String("Address")
+        || column == QLatin1String("InvoiceNote") || column == QLatin1String("InvoiceApproveStatus"))
         return 1000;
     return 200;
 }

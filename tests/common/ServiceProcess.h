@@ -77,6 +77,14 @@ public:
         }
     }
 
+    // Ends the service at once, as a crash or `kill -9` would; start() runs it
+    // again on the same database.
+    void kill()
+    {
+        m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+
     bool isRunning() const { return m_process.state() == QProcess::Running; }
     quint16 port() const { return m_port; }
     QString baseUrl() const { return m_baseUrl; } // scheme://host:port

@@ -3,6 +3,7 @@
 
 Usage: peer_zeep.py SERVICE_BINARY. Exits 77 (skipped) when zeep is missing.
 """
+import datetime
 import os
 import re
 import subprocess
@@ -66,6 +67,33 @@ def main():
             if not names or not all(names):
                 fail("listCustomer gave no named companies: %r" % (customers,))
             print("zeep: login ok, %d customers: %s" % (len(names), ", ".join(names)))
+
+            # A document: a VAT-off invoice with one line saved and read back,
+            # with the totals the service computed (2 x 10,0049 at 8 %).
+            line_type = client.get_type("{urn:VelstorIntf}TVatoffInvoiceProduct")
+            lines_type = client.get_type("{urn:VelstorIntf}TDatasetVatoffInvoiceProducts")
+            payments_type = client.get_type("{urn:VelstorIntf}TDatasetVatoffInvoicePayments")
+            invoice_type = client.get_type("{urn:VelstorIntf}TVatoffInvoice")
+            line = line_type(ProductId=1, ProductCode="DC001", ProductName="KADIN DERİ CEKET", ProductQuantity=2,
+                             ProductUnitPrice=10.0049, ProductVatRate=8, ProductSpecialVatRate=0)
+            invoice = invoice_type(InvoiceDate=datetime.date.today(), InvoiceSerial="ZEP", InvoiceNo="1",
+                                   TouristNameSurname="PEER TOOLKIT", CustomerId=1, ShopId=1,
+                                   InvoiceProducts=lines_type([zeep.xsd.AnyObject(zeep.xsd.Element("item", line_type), line)]),
+                                   InvoicePayments=payments_type([]))
+            saved = service.setInvoiceVatoff(Token=info.Token, InvoiceVatoff=invoice, Operation="S")
+            if saved != 0:
+                fail("setInvoiceVatoff answered %r" % (saved,))
+            found = service.listInvoiceVatoff(Token=info.Token, SearchParams=params_type(
+                OrderByColumnID=2, OrderBySortType="", LikeColumnID=1, LikeCondition="ZEP", LikeType=1,
+                WhereColumnID=-1, WhereCondition="", RecordFrom=1, RecordTo=50))
+            if len(found) != 1:
+                fail("the saved invoice is not listed once: %r" % (found,))
+            back = service.getInvoiceVatoff(Token=info.Token, InvoiceVatoffID=found[0].InvoiceId)
+            totals = (back.InvoiceTotal, back.InvoiceVatTotal, back.InvoiceGrandTotal)
+            if totals != (20.01, 1.6, 21.61) or len(back.InvoiceProducts) != 1 \
+                    or back.InvoiceProducts[0].ProductName != "KADIN DERİ CEKET":
+                fail("invoice read back wrong: %r" % (back,))
+            print("zeep: VAT-off invoice %s %s saved and read back, totals %r" % (back.InvoiceSerial, back.InvoiceNo, totals))
         finally:
             proc.terminate()
             proc.wait(10)
