@@ -6,7 +6,9 @@
 #include "GroupHandlers.h"
 #include "PrintFormHandlers.h"
 #include "ProductHandlers.h"
+#include "PurchaseInstructionHandlers.h"
 #include "Sessions.h"
+#include "SpecialInvoiceHandlers.h"
 #include "UserHandlers.h"
 
 void registerAllHandlers(HandlerRegistry &registry)
@@ -19,4 +21,6 @@ void registerAllHandlers(HandlerRegistry &registry)
     registerDefinitionHandlers(registry);
     registerProductHandlers(registry);
     registerCurrencyHandlers(registry);
+    registerSpecialInvoiceHandlers(registry);
+    registerPurchaseInstructionHandlers(registry);
 }
