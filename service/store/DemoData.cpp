@@ -1,5 +1,6 @@
 #include "DemoData.h"
 
+#include "DemoSpecialInvoices.h"
 #include "PasswordHash.h"
 #include "Store.h"
 
@@ -490,6 +491,7 @@ bool DemoData::fill(QSqlDatabase db, QString *error)
             return true;
         StoreTransaction transaction(db);
         Filler(db).run();
+        DemoSpecialInvoices::fill(db);
         if (!transaction.commit())
             throw ServiceFault(QStringLiteral("Demo verisi kaydedilemedi"));
         return true;
