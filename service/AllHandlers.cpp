@@ -7,7 +7,9 @@
 #include "GroupHandlers.h"
 #include "PrintFormHandlers.h"
 #include "ProductHandlers.h"
+#include "PurchaseInstructionHandlers.h"
 #include "Sessions.h"
+#include "SpecialInvoiceHandlers.h"
 #include "UserHandlers.h"
 #include "VatoffHandlers.h"
 
@@ -23,4 +25,6 @@ void registerAllHandlers(HandlerRegistry &registry)
     registerCurrencyHandlers(registry);
     registerVatoffHandlers(registry);
     registerExportDataSets();
+    registerSpecialInvoiceHandlers(registry);
+    registerPurchaseInstructionHandlers(registry);
 }

@@ -1,6 +1,7 @@
 #include "DemoData.h"
 
 #include "DemoVatoff.h"
+#include "DemoSpecialInvoices.h"
 #include "PasswordHash.h"
 #include "Store.h"
 
@@ -492,6 +493,7 @@ bool DemoData::fill(QSqlDatabase db, QString *error)
         StoreTransaction transaction(db);
         Filler(db).run();
         DemoVatoff::fill(db);
+        DemoSpecialInvoices::fill(db);
         if (!transaction.commit())
             throw ServiceFault(QStringLiteral("Demo verisi kaydedilemedi"));
         return true;

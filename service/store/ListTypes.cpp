@@ -10,9 +10,8 @@ namespace {
 
 using T = ListFieldType;
 
-// Puts a list's grid columns in the order the shared column table gives its
-// kind, from the SQL of each record field. A field missing on either side is
-// a programming error: it fails on first use and in the store tests.
+} // namespace
+
 void setGridColumns(ListDefinition &list, int kind, const QHash<QString, ListField> &byField)
 {
     const QStringList &fields = listColumns(kind);
@@ -25,6 +24,8 @@ void setGridColumns(ListDefinition &list, int kind, const QHash<QString, ListFie
     if (byField.size() != fields.size())
         throw std::logic_error(QStringLiteral("list %1 has columns the shared table lacks").arg(list.name).toStdString());
 }
+
+namespace {
 
 // Lets a where list name each column bare or with the table alias ("ShopId",
 // "S.ShopId").

@@ -8,6 +8,11 @@
 
 #include "ListEngine.h"
 
+// Puts a list's grid columns in the order the shared column table gives its
+// kind, from the SQL of each record field. A field missing on either side is
+// a programming error: it fails on first use and in the store tests.
+void setGridColumns(ListDefinition &list, int kind, const QHash<QString, ListField> &byField);
+
 // Throws ServiceFault for a type not listed above.
 const ListDefinition &masterListDefinition(int lookUpType);
 
