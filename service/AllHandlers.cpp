@@ -7,6 +7,7 @@
 #include "PrintFormHandlers.h"
 #include "ProductHandlers.h"
 #include "Sessions.h"
+#include "TaxfreeHandlers.h"
 #include "UserHandlers.h"
 
 void registerAllHandlers(HandlerRegistry &registry)
@@ -19,4 +20,5 @@ void registerAllHandlers(HandlerRegistry &registry)
     registerDefinitionHandlers(registry);
     registerProductHandlers(registry);
     registerCurrencyHandlers(registry);
+    registerTaxfreeHandlers(registry);
 }

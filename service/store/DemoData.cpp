@@ -1,5 +1,7 @@
 #include "DemoData.h"
 
+#include "DemoTaxfree.h"
+
 #include "PasswordHash.h"
 #include "Store.h"
 
@@ -490,6 +492,7 @@ bool DemoData::fill(QSqlDatabase db, QString *error)
             return true;
         StoreTransaction transaction(db);
         Filler(db).run();
+        DemoTaxfree::fill(db);
         if (!transaction.commit())
             throw ServiceFault(QStringLiteral("Demo verisi kaydedilemedi"));
         return true;
