@@ -10,6 +10,7 @@
 #include "PurchaseInstructionHandlers.h"
 #include "Sessions.h"
 #include "SpecialInvoiceHandlers.h"
+#include "TaxfreeHandlers.h"
 #include "UserHandlers.h"
 #include "VatoffHandlers.h"
 
@@ -27,4 +28,5 @@ void registerAllHandlers(HandlerRegistry &registry)
     registerExportDataSets();
     registerSpecialInvoiceHandlers(registry);
     registerPurchaseInstructionHandlers(registry);
+    registerTaxfreeHandlers(registry);
 }

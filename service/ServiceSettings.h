@@ -20,4 +20,10 @@ struct ServiceSettings
     int maxConnections = 256;
     int maxConnectionsPerPeer = 64;
     qint64 maxPendingBytes = 128ll * 1024 * 1024; // bodies being received, all connections together
+    // Tax-free refunds: the web address printed on refund receipts, and the
+    // simulated bank of card refunds: "online" approves (but declines card
+    // numbers ending in 7 and does not answer for those ending in 9),
+    // "decline" declines every card, "offline" never answers.
+    QString receiptWebAddress = QStringLiteral("https://www.qelt.example/taxfree");
+    QString cardBank = QStringLiteral("online");
 };

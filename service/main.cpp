@@ -85,8 +85,14 @@ int main(int argc, char *argv[])
     const QCommandLineOption connectionsOpt(QStringLiteral("max-connections"),
                                             QStringLiteral("Open connections at most, a quarter of them per client address."),
                                             QStringLiteral("N"), QStringLiteral("256"));
+    const QCommandLineOption receiptOpt(QStringLiteral("receipt-web-address"),
+                                        QStringLiteral("Web address printed on tax-free refund receipts."), QStringLiteral("URL"),
+                                        QStringLiteral("https://www.qelt.example/taxfree"));
+    const QCommandLineOption bankOpt(QStringLiteral("card-bank"),
+                                     QStringLiteral("Simulated bank of card refunds: online, decline or offline."),
+                                     QStringLiteral("MODE"), QStringLiteral("online"));
     parser.addOptions({listenOpt, dbOpt, demoOpt, filesOpt, certOpt, keyOpt, checkOpt, timeoutOpt, versionOpt, lockOpt,
-                       costOpt, requestOpt, idleOpt, workOpt, connectionsOpt});
+                       costOpt, requestOpt, idleOpt, workOpt, connectionsOpt, receiptOpt, bankOpt});
     parser.process(app);
 
     if (!parser.isSet(dbOpt))
@@ -125,6 +131,10 @@ int main(int argc, char *argv[])
             return fail(QStringLiteral("--%1 expects a whole number of at least 1").arg(option->names().constFirst()));
     }
     settings.maxConnectionsPerPeer = qMax(1, settings.maxConnections / 4);
+    settings.receiptWebAddress = parser.value(receiptOpt);
+    settings.cardBank = parser.value(bankOpt);
+    if (!QStringList{QStringLiteral("online"), QStringLiteral("decline"), QStringLiteral("offline")}.contains(settings.cardBank))
+        return fail(QStringLiteral("--card-bank expects online, decline or offline"));
     const QString cost = parser.value(costOpt);
     if (cost == QLatin1String("minimal"))
         PasswordHash::setCost(PasswordHash::minimalCost());

@@ -2,6 +2,8 @@
 
 #include "DemoVatoff.h"
 #include "DemoSpecialInvoices.h"
+#include "DemoTaxfree.h"
+
 #include "PasswordHash.h"
 #include "Store.h"
 
@@ -494,6 +496,7 @@ bool DemoData::fill(QSqlDatabase db, QString *error)
         Filler(db).run();
         DemoVatoff::fill(db);
         DemoSpecialInvoices::fill(db);
+        DemoTaxfree::fill(db);
         if (!transaction.commit())
             throw ServiceFault(QStringLiteral("Demo verisi kaydedilemedi"));
         return true;

@@ -6,12 +6,8 @@
 #include <initializer_list>
 #include <stdexcept>
 
-namespace {
-
-using T = ListFieldType;
-
-} // namespace
-
+// A field missing on either side is a programming error: it fails on first
+// use and in the store tests.
 void setGridColumns(ListDefinition &list, int kind, const QHash<QString, ListField> &byField)
 {
     const QStringList &fields = listColumns(kind);
@@ -25,10 +21,6 @@ void setGridColumns(ListDefinition &list, int kind, const QHash<QString, ListFie
         throw std::logic_error(QStringLiteral("list %1 has columns the shared table lacks").arg(list.name).toStdString());
 }
 
-namespace {
-
-// Lets a where list name each column bare or with the table alias ("ShopId",
-// "S.ShopId").
 void allowColumns(ListDefinition &list, const QString &alias, std::initializer_list<const char *> columns, ListFieldType type)
 {
     for (const char *name : columns) {
@@ -37,6 +29,10 @@ void allowColumns(ListDefinition &list, const QString &alias, std::initializer_l
         list.allow(column, qualified, type).allow(qualified, qualified, type);
     }
 }
+
+namespace {
+
+using T = ListFieldType;
 
 ListDefinition customers()
 {

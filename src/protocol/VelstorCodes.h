@@ -45,6 +45,16 @@ constexpr int UserGroups = 21;
 constexpr int UserGroupRights = 22;
 constexpr int Currencies = 31;
 constexpr int AgencySafeRights = 43;
+// Tax-free refunds, their safes and summaries, invoice books and e-invoices.
+constexpr int CardRefund = 5;
+constexpr int AgencyRefundEntry = 56;
+constexpr int ApprovedEInvoices = 57;
+constexpr int TaxfreeRefundEntry = 66;
+constexpr int FundTransfer = 67;
+constexpr int AgencyCommissionReport = 69;
+constexpr int InvoiceDelivery = 79;
+constexpr int TaxfreeSummary = 80;
+constexpr int VatoffSummary = 81;
 } // namespace MenuId
 
 const QList<MenuRightEntry> &menuRightEntries();
