@@ -70,14 +70,6 @@ int overTime(void *)
     return t_deadline.hasExpired() ? 1 : 0;
 }
 
-sqlite3 *sqliteHandle(QSqlDatabase &db)
-{
-    const QVariant handle = db.driver()->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        return nullptr;
-    return *static_cast<sqlite3 *const *>(handle.data());
-}
-
 // Migrations are the files migrations/NNN_name.sql, applied in number order.
 std::map<int, QString> migrationScripts()
 {
@@ -96,6 +88,14 @@ std::map<int, QString> migrationScripts()
 }
 
 } // namespace
+
+sqlite3 *sqliteHandle(QSqlDatabase &db)
+{
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3 *const *>(handle.data());
+}
 
 struct Store::ThreadConnection
 {
