@@ -570,6 +570,10 @@ void appendValue(QString &text, const QVariant &value)
 
 // --- A page found by its keys -------------------------------------------
 
+// How many plain index steps one row skipped after a position costs, about
+// (the position's condition is checked on each).
+constexpr qint64 kSkipCostAfterPosition = 8;
+
 class KeyedPage
 {
 public:
@@ -596,6 +600,11 @@ public:
         const QString query = shared ? signature(handle) : QString();
         quint64 epoch = g_epoch.load();
         std::optional<Position> start = shared ? positionCache().nearest(query, range.offset, epoch) : std::nullopt;
+        // Rows skipped after a position each pass the position's condition,
+        // which costs several times a plain step along the index: a position
+        // far before the page is worth less than starting from the top.
+        if (start && (range.offset - start->rows) * kSkipCostAfterPosition > range.offset)
+            start.reset();
         Position last;
         std::optional<QList<QSqlRecord>> page = fetch(db, range, start, &last);
         if (!page || !shared)
