@@ -16,6 +16,7 @@
 #include "store/PasswordHash.h"
 #include "store/Store.h"
 
+#include <QScopeGuard>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -85,20 +86,22 @@ const ListDefinition &syntheticList()
 
 // Pages a walk reads, for a list of `count` rows: the first three in turn, a
 // jump to the last, back one, forward again, past the end, a jump to the
-// middle and on, then windows that are not whole pages.
+// middle, on, one page skipped, then windows that are not whole pages, with
+// a few rows skipped before the last.
 QList<std::pair<qint64, qint64>> walk(qint64 count)
 {
     const qint64 last = qMax<qint64>(1, (count + kPage - 1) / kPage);
     const qint64 middle = qMax<qint64>(1, last / 2);
     QList<std::pair<qint64, qint64>> pages;
-    for (qint64 page : {qint64(1), qint64(2), qint64(3), last, last - 1, last, last + 1, middle, middle + 1}) {
+    for (qint64 page : {qint64(1), qint64(2), qint64(3), last, last - 1, last, last + 1, middle, middle + 1, middle + 3}) {
         if (page >= 1)
             pages.append({(page - 1) * kPage + 1, page * kPage});
     }
-    const qint64 after = (middle + 1) * kPage;
+    const qint64 after = (middle + 3) * kPage;
     pages.append({after + 1, after + 7});
     pages.append({after + 8, after + 8});
     pages.append({after + 9, after + 9 + kPage - 1});
+    pages.append({after + kPage + 20, after + kPage + 30});
     return pages;
 }
 
@@ -370,6 +373,10 @@ void TestPaging::changesBetweenPagesAreSeen()
     const QString insert = QStringLiteral("INSERT INTO dbo.PAGING_ROWS (RowId, Number, Day, State, Name, Amount, GroupId, ShopId) "
                                           "VALUES ('YENİ', '', '2024-01-01', 'B', 'YENİ', 1, 0, 1)");
     const QString firstRow = before.constFirst();
+    const auto undo = qScopeGuard([&] {
+        runQuery(db(), QStringLiteral("DELETE FROM dbo.PAGING_ROWS WHERE RowId = 'YENİ'"));
+        runQuery(db(), QStringLiteral("UPDATE dbo.PAGING_ROWS SET RecStat = 1 WHERE RowId = ?"), {firstRow});
+    });
     if (change == QLatin1String("insert elsewhere")) {
         {
             QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other"));
@@ -395,9 +402,6 @@ void TestPaging::changesBetweenPagesAreSeen()
     QCOMPARE(after == before, change == QLatin1String("rollback"));
     QCOMPARE(page(3), after.mid(2 * kPage, kPage));
     QCOMPARE(page(2), after.mid(kPage, kPage));
-
-    runQuery(db(), QStringLiteral("DELETE FROM dbo.PAGING_ROWS WHERE RowId = 'YENİ'"));
-    runQuery(db(), QStringLiteral("UPDATE dbo.PAGING_ROWS SET RecStat = 1 WHERE RowId = ?"), {firstRow});
 }
 
 void TestPaging::deepPageCostsLikeTheFirst_data()
