@@ -3,12 +3,14 @@
 #include "AllHandlers.h"
 #include "ServiceServer.h"
 #include "store/DemoData.h"
+#include "store/DemoVolume.h"
 #include "store/PasswordHash.h"
 #include "store/Store.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QHostAddress>
 #include <cstdio>
@@ -41,6 +43,19 @@ int fail(const QString &message)
     return 1;
 }
 
+bool fillDemoVolume(QSqlDatabase db, qint64 target, QString *error)
+{
+    QElapsedTimer timer;
+    timer.start();
+    qint64 added = 0;
+    if (!DemoVolume::fill(db, target, error, &added))
+        return false;
+    std::printf("demo volume: %lld VAT-off invoices, %lld added in %.1f s\n", static_cast<long long>(DemoVolume::count(db)),
+                static_cast<long long>(added), timer.nsecsElapsed() / 1e9);
+    std::fflush(stdout);
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -55,6 +70,10 @@ int main(int argc, char *argv[])
                                        QStringLiteral("ADDRESS:PORT"), QStringLiteral("127.0.0.1:8470"));
     const QCommandLineOption dbOpt(QStringLiteral("db"), QStringLiteral("SQLite database file."), QStringLiteral("PATH"));
     const QCommandLineOption demoOpt(QStringLiteral("demo"), QStringLiteral("Fill a newly created database with demo data."));
+    const QCommandLineOption volumeOpt(QStringLiteral("demo-volume"),
+                                       QStringLiteral("Add demo VAT-off invoices until N of them are in the database "
+                                                      "(implies --demo; asking again adds none)."),
+                                       QStringLiteral("N"));
     const QCommandLineOption filesOpt(QStringLiteral("files"), QStringLiteral("Folder of the files served at the root."),
                                       QStringLiteral("DIR"));
     const QCommandLineOption certOpt(QStringLiteral("tls-cert"), QStringLiteral("PEM certificate for HTTPS."), QStringLiteral("FILE"));
@@ -91,7 +110,7 @@ int main(int argc, char *argv[])
     const QCommandLineOption bankOpt(QStringLiteral("card-bank"),
                                      QStringLiteral("Simulated bank of card refunds: online, decline or offline."),
                                      QStringLiteral("MODE"), QStringLiteral("online"));
-    parser.addOptions({listenOpt, dbOpt, demoOpt, filesOpt, certOpt, keyOpt, checkOpt, timeoutOpt, versionOpt, lockOpt,
+    parser.addOptions({listenOpt, dbOpt, demoOpt, volumeOpt, filesOpt, certOpt, keyOpt, checkOpt, timeoutOpt, versionOpt, lockOpt,
                        costOpt, requestOpt, idleOpt, workOpt, connectionsOpt, receiptOpt, bankOpt});
     parser.process(app);
 
@@ -141,15 +160,25 @@ int main(int argc, char *argv[])
     else if (cost != QLatin1String("recommended"))
         return fail(QStringLiteral("--password-cost expects recommended or minimal"));
 
+    qint64 volume = 0;
+    if (parser.isSet(volumeOpt)) {
+        volume = parser.value(volumeOpt).toLongLong(&ok);
+        if (!ok || volume < 0)
+            return fail(QStringLiteral("--demo-volume expects a whole number"));
+    }
+
     Store store(settings.databasePath);
     QString error;
     if (!store.open(&error))
         return fail(QStringLiteral("cannot open the database: ") + error);
+    const bool demo = parser.isSet(demoOpt) || parser.isSet(volumeOpt);
     // Demo data goes only into an empty store, so a restart with --demo keeps what was entered.
-    if (parser.isSet(demoOpt) && !DemoData::fill(store.connection(), &error))
+    if (demo && !DemoData::fill(store.connection(), &error))
         return fail(QStringLiteral("cannot fill the demo data: ") + error);
+    if (volume > 0 && !fillDemoVolume(store.connection(), volume, &error))
+        return fail(QStringLiteral("cannot fill the demo volume: ") + error);
     QDir().mkpath(settings.filesDir);
-    if (parser.isSet(demoOpt) && !DemoData::placeFiles(settings.filesDir, &error))
+    if (demo && !DemoData::placeFiles(settings.filesDir, &error))
         return fail(QStringLiteral("cannot place the demo files: ") + error);
 
     HandlerRegistry registry;

@@ -1,9 +1,16 @@
 #include "ListEngine.h"
 
 #include "ServiceFault.h"
+#include "Store.h"
 
+#include <QMap>
+#include <QMutex>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <atomic>
+#include <optional>
+#include <sqlite3.h>
 
 namespace {
 
@@ -109,24 +116,39 @@ ListCondition ListEngine::whereCondition(const ListField &field, const QString &
     return {QStringLiteral("%1 %2 ?").arg(left, comparison), {typedValue(field, fieldName, value)}};
 }
 
-ListQuery ListEngine::build(const ListDefinition &list, const TListSearchParams &params,
-                            const QList<ListCondition> &extra)
+
+namespace {
+
+// The WHERE of a list request: the list's own condition, the handler's, the
+// search text, the where column and the where list.
+struct Filter
 {
     QStringList conditions;
     QVariantList values;
-    auto add = [&](const ListCondition &condition) {
+
+    void add(const ListCondition &condition)
+    {
         conditions.append(QLatin1Char('(') + condition.sql + QLatin1Char(')'));
         values.append(condition.values);
-    };
+    }
+    QString sql() const
+    {
+        return conditions.isEmpty() ? QString() : QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
+    }
+};
+
+Filter filterOf(const ListDefinition &list, const TListSearchParams &params, const QList<ListCondition> &extra)
+{
+    Filter filter;
     if (!list.baseWhere.isEmpty())
-        conditions.append(QLatin1Char('(') + list.baseWhere + QLatin1Char(')'));
+        filter.conditions.append(QLatin1Char('(') + list.baseWhere + QLatin1Char(')'));
     for (const ListCondition &condition : extra)
-        add(condition);
+        filter.add(condition);
 
     const QString likeText = params.LikeCondition.trimmed();
     if (params.LikeColumnID >= 0 && !likeText.isEmpty()) {
         const ListField &field = gridColumn(list, params.LikeColumnID, "arama");
-        const QString escaped = escapeLike(likeText);
+        const QString escaped = ListEngine::escapeLike(likeText);
         QString pattern;
         switch (params.LikeType) {
         case 0: pattern = QLatin1Char('%') + escaped + QLatin1Char('%'); break;
@@ -134,56 +156,88 @@ ListQuery ListEngine::build(const ListDefinition &list, const TListSearchParams 
         case 2: pattern = QLatin1Char('%') + escaped; break;
         default: throw ServiceFault(QStringLiteral("Bilinmeyen arama tipi: %1").arg(params.LikeType));
         }
-        add({QStringLiteral("%1 LIKE ? ESCAPE '\\'").arg(columnText(field)), {pattern}});
+        filter.add({QStringLiteral("%1 LIKE ? ESCAPE '\\'").arg(columnText(field)), {pattern}});
     }
 
     // A where column without a value is no filter: the list windows send
     // their column with an empty condition when the caller set none.
     if (params.WhereColumnID >= 0 && !params.WhereCondition.trimmed().isEmpty()) {
         const ListField &field = gridColumn(list, params.WhereColumnID, "filtre");
-        add(whereCondition(field, QString::number(params.WhereColumnID), QStringLiteral("="),
-                           QString(), params.WhereCondition));
+        filter.add(ListEngine::whereCondition(field, QString::number(params.WhereColumnID), QStringLiteral("="), QString(),
+                                              params.WhereCondition));
     }
 
     for (const TWhereRecord &item : params.WhereList) {
         const auto found = list.whereFields.constFind(item.WhereFieldName.trimmed().toUpper());
         if (found == list.whereFields.constEnd())
-            throw ServiceFault(QStringLiteral("%1 listesinde bu alana göre süzülemez: %2")
-                                   .arg(list.name, item.WhereFieldName));
-        add(whereCondition(*found, item.WhereFieldName, item.WhereCondition, item.WhereFieldDataType,
-                           item.WhereFieldValue));
+            throw ServiceFault(QStringLiteral("%1 listesinde bu alana göre süzülemez: %2").arg(list.name, item.WhereFieldName));
+        filter.add(ListEngine::whereCondition(*found, item.WhereFieldName, item.WhereCondition, item.WhereFieldDataType,
+                                              item.WhereFieldValue));
     }
-
-    QString sql = list.select;
-    if (!conditions.isEmpty())
-        sql += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
-
-    const int orderColumn = params.OrderByColumnID < 0 ? 0 : params.OrderByColumnID;
-    const ListField &order = gridColumn(list, orderColumn, "sıralama");
-    const bool descending = params.OrderBySortType.trimmed().compare(QLatin1String("DESC"), Qt::CaseInsensitive) == 0;
-    sql += QStringLiteral(" ORDER BY %1 %2").arg(order.sql, descending ? QStringLiteral("DESC") : QStringLiteral("ASC"));
-    if (!list.tieBreaker.isEmpty())
-        sql += QStringLiteral(", ") + list.tieBreaker;
-
-    // Rows are 1-based and inclusive; 0 to 0 is the whole list.
-    if (params.RecordFrom != 0 || params.RecordTo != 0) {
-        if (params.RecordFrom < 1 || params.RecordTo < params.RecordFrom)
-            throw ServiceFault(QStringLiteral("Geçersiz kayıt aralığı: %1 - %2").arg(params.RecordFrom).arg(params.RecordTo));
-        sql += QStringLiteral(" LIMIT ? OFFSET ?");
-        values << qlonglong(params.RecordTo) - params.RecordFrom + 1 << qlonglong(params.RecordFrom) - 1;
-    }
-    return {sql, values};
+    return filter;
 }
 
-QList<QSqlRecord> ListEngine::run(QSqlDatabase db, const ListDefinition &list, const TListSearchParams &params,
-                                  const QList<ListCondition> &extra)
+// The order column, then the tie-breaker in the same direction, so that a
+// descending list is the ascending one reversed and one index serves both.
+struct Ordering
 {
-    const ListQuery query = build(list, params, extra);
+    QString expression;
+    QString tie;
+    bool descending = false;
+
+    QString direction() const { return descending ? QStringLiteral("DESC") : QStringLiteral("ASC"); }
+    QString clause() const
+    {
+        QString sql = QStringLiteral(" ORDER BY %1 %2").arg(expression, direction());
+        if (!tie.isEmpty())
+            sql += QStringLiteral(", %1 %2").arg(tie, direction());
+        return sql;
+    }
+};
+
+Ordering orderingOf(const ListDefinition &list, const TListSearchParams &params)
+{
+    const int column = params.OrderByColumnID < 0 ? 0 : params.OrderByColumnID;
+    Ordering ordering;
+    ordering.expression = gridColumn(list, column, "sıralama").sql;
+    ordering.tie = list.tieBreaker;
+    ordering.descending = params.OrderBySortType.trimmed().compare(QLatin1String("DESC"), Qt::CaseInsensitive) == 0;
+    return ordering;
+}
+
+// Rows are 1-based and inclusive; 0 to 0 is the whole list.
+struct RowRange
+{
+    qint64 offset = 0;
+    qint64 limit = -1; // -1: the whole list
+
+    bool whole() const { return limit < 0; }
+};
+
+RowRange rangeOf(const TListSearchParams &params)
+{
+    if (params.RecordFrom == 0 && params.RecordTo == 0)
+        return {};
+    if (params.RecordFrom < 1 || params.RecordTo < params.RecordFrom)
+        throw ServiceFault(QStringLiteral("Geçersiz kayıt aralığı: %1 - %2").arg(params.RecordFrom).arg(params.RecordTo));
+    return {qint64(params.RecordFrom) - 1, qint64(params.RecordTo) - params.RecordFrom + 1};
+}
+
+// Null for a statement the driver does not accept.
+std::optional<QSqlQuery> prepared(QSqlDatabase db, const QString &sql, QString *error)
+{
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    if (!q.prepare(query.sql))
-        throw ServiceFault(QStringLiteral("Liste sorgusu hazırlanamadı (%1): %2").arg(list.name, q.lastError().text()));
-    for (const QVariant &value : query.values)
+    if (!q.prepare(sql)) {
+        *error = q.lastError().text();
+        return std::nullopt;
+    }
+    return q;
+}
+
+QList<QSqlRecord> execute(QSqlQuery &q, const QVariantList &values, const ListDefinition &list)
+{
+    for (const QVariant &value : values)
         q.addBindValue(value);
     if (!q.exec())
         throw ServiceFault(QStringLiteral("Liste sorgusu çalışmadı (%1): %2").arg(list.name, q.lastError().text()));
@@ -203,4 +257,491 @@ QList<QSqlRecord> ListEngine::run(QSqlDatabase db, const ListDefinition &list, c
     if (q.lastError().isValid())
         throw ServiceFault(QStringLiteral("Liste sorgusu yarıda kaldı (%1): %2").arg(list.name, q.lastError().text()));
     return rows;
+}
+
+// --- The parts of a list's SELECT ---------------------------------------
+
+// A token outside parentheses: a word (upper-cased; names with dots are one
+// word), or a parenthesised group, a quoted text or name, or a sign (no word).
+struct Token
+{
+    qsizetype begin = 0;
+    qsizetype end = 0;
+    QString word;
+};
+
+bool isWordChar(QChar c)
+{
+    return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$') || c == QLatin1Char('.');
+}
+
+// Empty when quotes or brackets do not close.
+std::optional<QList<Token>> topLevelTokens(const QString &sql)
+{
+    QList<Token> tokens;
+    const qsizetype n = sql.size();
+    int depth = 0;
+    qsizetype groupStart = 0;
+    qsizetype i = 0;
+    while (i < n) {
+        const QChar c = sql.at(i);
+        const qsizetype start = i;
+        QChar close;
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('`'))
+            close = c;
+        else if (c == QLatin1Char('['))
+            close = QLatin1Char(']');
+        if (!close.isNull()) {
+            // A doubled quote inside a quoted text is the quote itself.
+            for (++i;; ++i) {
+                if (i >= n)
+                    return std::nullopt;
+                if (sql.at(i) == close) {
+                    if (close != QLatin1Char(']') && i + 1 < n && sql.at(i + 1) == close) {
+                        ++i;
+                        continue;
+                    }
+                    break;
+                }
+            }
+            ++i;
+            if (depth == 0)
+                tokens.append({start, i, {}});
+        } else if (c == QLatin1Char('(')) {
+            if (depth++ == 0)
+                groupStart = i;
+            ++i;
+        } else if (c == QLatin1Char(')')) {
+            if (--depth < 0)
+                return std::nullopt;
+            ++i;
+            if (depth == 0)
+                tokens.append({groupStart, i, {}});
+        } else if (depth > 0 || c.isSpace()) {
+            ++i;
+        } else if (isWordChar(c)) {
+            while (i < n && isWordChar(sql.at(i)))
+                ++i;
+            tokens.append({start, i, sql.mid(start, i - start).toUpper()});
+        } else {
+            ++i;
+            tokens.append({start, i, {}});
+        }
+    }
+    if (depth != 0)
+        return std::nullopt;
+    return tokens;
+}
+
+struct JoinClause
+{
+    QString sql;
+    QString alias;
+    bool optional = false; // a LEFT JOIN … alias ON …: leaves the rows of the list as they are
+};
+
+struct SelectParts
+{
+    QString columns;        // between SELECT and FROM
+    QString from;           // everything after FROM
+    QString base;           // the FROM before its first JOIN
+    QList<JoinClause> joins;
+};
+
+// Null for a SELECT of another shape than "SELECT columns FROM base [joins]".
+std::optional<SelectParts> splitSelect(const QString &select)
+{
+    const std::optional<QList<Token>> parsed = topLevelTokens(select);
+    if (!parsed || parsed->size() < 4 || parsed->at(0).word != QLatin1String("SELECT")
+        || parsed->at(1).word == QLatin1String("DISTINCT"))
+        return std::nullopt;
+    const QList<Token> &t = *parsed;
+    qsizetype from = -1;
+    for (qsizetype i = 1; i < t.size() && from < 0; ++i) {
+        if (t.at(i).word == QLatin1String("FROM"))
+            from = i;
+    }
+    if (from < 0 || from + 1 >= t.size())
+        return std::nullopt;
+
+    static const QStringList clauses = {"WHERE", "GROUP", "HAVING", "ORDER", "LIMIT", "UNION", "EXCEPT", "INTERSECT", "WINDOW"};
+    static const QStringList joinWords = {"LEFT", "RIGHT", "FULL", "OUTER", "INNER", "CROSS", "NATURAL"};
+    QList<qsizetype> joinStarts;
+    QList<qsizetype> joinWordsAt;
+    for (qsizetype i = from + 1; i < t.size(); ++i) {
+        if (clauses.contains(t.at(i).word))
+            return std::nullopt;
+        if (t.at(i).word != QLatin1String("JOIN"))
+            continue;
+        qsizetype start = i;
+        while (start - 1 > from && joinWords.contains(t.at(start - 1).word))
+            --start;
+        joinStarts.append(start);
+        joinWordsAt.append(i);
+    }
+
+    SelectParts parts;
+    parts.columns = select.mid(t.at(0).end, t.at(from).begin - t.at(0).end).trimmed();
+    parts.from = select.mid(t.at(from).end).trimmed();
+    const qsizetype baseEnd = joinStarts.isEmpty() ? select.size() : t.at(joinStarts.first()).begin;
+    parts.base = select.mid(t.at(from + 1).begin, baseEnd - t.at(from + 1).begin).trimmed();
+    for (qsizetype k = 0; k < joinStarts.size(); ++k) {
+        const qsizetype begin = t.at(joinStarts.at(k)).begin;
+        const qsizetype end = k + 1 < joinStarts.size() ? t.at(joinStarts.at(k + 1)).begin : select.size();
+        JoinClause join;
+        join.sql = select.mid(begin, end - begin).trimmed();
+        bool left = false;
+        bool other = false;
+        for (qsizetype w = joinStarts.at(k); w < joinWordsAt.at(k); ++w) {
+            left = left || t.at(w).word == QLatin1String("LEFT");
+            other = other || t.at(w).word == QLatin1String("NATURAL");
+        }
+        // The joined table (a dotted name, a quoted name, a sub-select), an
+        // optional AS, then the alias.
+        qsizetype i = joinWordsAt.at(k) + 1;
+        while (i + 2 < t.size() && t.at(i + 1).end - t.at(i + 1).begin == 1 && select.at(t.at(i + 1).begin) == QLatin1Char('.'))
+            i += 2;
+        ++i;
+        if (i < t.size() && t.at(i).word == QLatin1String("AS"))
+            ++i;
+        if (i + 1 < t.size() && !t.at(i).word.isEmpty() && t.at(i + 1).word == QLatin1String("ON")) {
+            join.alias = t.at(i).word;
+            join.optional = left && !other;
+        }
+        parts.joins.append(join);
+    }
+    return parts;
+}
+
+bool refersTo(const QString &sql, const QString &alias)
+{
+    const QRegularExpression use(QStringLiteral("(?<![\\w$.])%1\\s*\\.").arg(QRegularExpression::escape(alias)),
+                                 QRegularExpression::CaseInsensitiveOption);
+    return sql.contains(use);
+}
+
+// The FROM of the key search: the base table, every join that may drop or
+// add rows, and the LEFT JOINs the conditions, the order or a kept join's ON
+// name. The other LEFT JOINs only bring names, which the page's own rows get
+// afterwards; leaving them out lets an index on the base table cover the search.
+QString keyFrom(const SelectParts &parts, QString used)
+{
+    QList<bool> keep(parts.joins.size(), false);
+    for (bool grew = true; grew;) {
+        grew = false;
+        for (qsizetype k = 0; k < parts.joins.size(); ++k) {
+            const JoinClause &join = parts.joins.at(k);
+            if (keep.at(k) || (join.optional && !refersTo(used, join.alias)))
+                continue;
+            keep[k] = true;
+            used += QLatin1Char(' ') + join.sql;
+            grew = true;
+        }
+    }
+    QString from = parts.base;
+    for (qsizetype k = 0; k < parts.joins.size(); ++k) {
+        if (keep.at(k))
+            from += QLatin1Char(' ') + parts.joins.at(k).sql;
+    }
+    return from;
+}
+
+// --- Remembered positions -----------------------------------------------
+
+// Any change to a database bumps this: a position is trusted only under the
+// value it was found with. Each connection compares its databases' data
+// versions (which see its own writes and every other connection's, in this
+// process or another) after each page; a connection seen for the first time
+// bumps it too, having no earlier version to compare with.
+std::atomic<quint64> g_epoch{1};
+
+struct SeenVersions
+{
+    unsigned main = 0;
+    unsigned dbo = 0;
+    bool operator==(const SeenVersions &) const = default;
+};
+thread_local QHash<QString, SeenVersions> t_seenVersions; // by connection name
+
+void noteChanges(QSqlDatabase &db, sqlite3 *handle)
+{
+    SeenVersions now;
+    sqlite3_file_control(handle, "main", SQLITE_FCNTL_DATA_VERSION, &now.main);
+    if (sqlite3_db_filename(handle, "dbo"))
+        sqlite3_file_control(handle, "dbo", SQLITE_FCNTL_DATA_VERSION, &now.dbo);
+    const auto seen = t_seenVersions.constFind(db.connectionName());
+    if (seen != t_seenVersions.constEnd() && *seen == now)
+        return;
+    t_seenVersions.insert(db.connectionName(), now);
+    ++g_epoch;
+}
+
+// The last row of a page served: its order value and key, and how many rows
+// of the list come up to and including it.
+struct Position
+{
+    qint64 rows = 0;
+    QVariant order;
+    QVariant key;
+    quint64 epoch = 0;
+    quint64 stamp = 0;
+};
+
+class PositionCache
+{
+public:
+    // The furthest position of the query at or before `rows`, found under `epoch`.
+    std::optional<Position> nearest(const QString &query, qint64 rows, quint64 epoch)
+    {
+        QMutexLocker lock(&m_mutex);
+        const auto entry = m_entries.find(query);
+        if (entry == m_entries.end())
+            return std::nullopt;
+        entry->stamp = ++m_clock;
+        QMap<qint64, Position> &positions = entry->positions;
+        for (auto it = positions.upperBound(rows); it != positions.begin();) {
+            --it;
+            if (it->epoch == epoch) {
+                it->stamp = m_clock;
+                return *it;
+            }
+        }
+        return std::nullopt;
+    }
+
+    void remember(const QString &query, Position position)
+    {
+        QMutexLocker lock(&m_mutex);
+        if (!m_entries.contains(query) && m_entries.size() >= kQueries)
+            dropOldest(m_entries);
+        Entry &entry = m_entries[query];
+        entry.stamp = position.stamp = ++m_clock;
+        for (auto it = entry.positions.begin(); it != entry.positions.end();)
+            it = it->epoch == position.epoch ? std::next(it) : entry.positions.erase(it);
+        if (!entry.positions.contains(position.rows) && entry.positions.size() >= kPositionsPerQuery)
+            dropOldest(entry.positions);
+        entry.positions.insert(position.rows, position);
+    }
+
+    void clear()
+    {
+        QMutexLocker lock(&m_mutex);
+        m_entries.clear();
+    }
+
+private:
+    // Enough for the pages a few users keep going back and forth between.
+    static constexpr qsizetype kQueries = 256;
+    static constexpr qsizetype kPositionsPerQuery = 32;
+
+    struct Entry
+    {
+        QMap<qint64, Position> positions;
+        quint64 stamp = 0;
+    };
+
+    template <typename Container> static void dropOldest(Container &items)
+    {
+        auto oldest = items.begin();
+        for (auto it = items.begin(); it != items.end(); ++it) {
+            if (it->stamp < oldest->stamp)
+                oldest = it;
+        }
+        items.erase(oldest);
+    }
+
+    QMutex m_mutex;
+    QHash<QString, Entry> m_entries;
+    quint64 m_clock = 0;
+};
+
+PositionCache &positionCache()
+{
+    static PositionCache cache;
+    return cache;
+}
+
+// A bound value as it goes back into a statement: text stays text, even empty.
+QVariant boundValue(QVariant value)
+{
+    if (!value.isNull() && value.typeId() == QMetaType::QString && value.toString().isNull())
+        return QString(QLatin1String(""));
+    return value;
+}
+
+void appendValue(QString &text, const QVariant &value)
+{
+    const QString shown = value.isNull()                           ? QString()
+                          : value.typeId() == QMetaType::Double ? QString::number(value.toDouble(), 'g', 17)
+                                                                   : value.toString();
+    text += QStringLiteral("%1:%2:").arg(value.isNull() ? -1 : value.typeId()).arg(shown.size()) + shown;
+}
+
+// --- A page found by its keys -------------------------------------------
+
+// How many plain index steps one row skipped after a position costs, about
+// (the position's condition is checked on each).
+constexpr qint64 kSkipCostAfterPosition = 8;
+
+class KeyedPage
+{
+public:
+    KeyedPage(const ListDefinition &list, const SelectParts &parts, const Filter &filter, const Ordering &ordering)
+        : m_list(list)
+        , m_filter(filter)
+        , m_ordering(ordering)
+    {
+        QString used = m_filter.conditions.join(QLatin1Char(' '));
+        used += QLatin1Char(' ') + ordering.expression + QLatin1Char(' ') + ordering.tie;
+        m_keyFrom = keyFrom(parts, used);
+        m_columns = parts.columns;
+        m_from = parts.from;
+    }
+
+    // Null when the list's SQL does not take this form (the caller pages it
+    // the plain way).
+    std::optional<QList<QSqlRecord>> rows(QSqlDatabase db, const RowRange &range)
+    {
+        sqlite3 *handle = sqliteHandle(db);
+        // Inside a transaction the rows may be this connection's own, not yet
+        // committed: nothing is taken from or given to the other requests.
+        const bool shared = handle && sqlite3_get_autocommit(handle);
+        const QString query = shared ? signature(handle) : QString();
+        quint64 epoch = g_epoch.load();
+        std::optional<Position> start = shared ? positionCache().nearest(query, range.offset, epoch) : std::nullopt;
+        // Rows skipped after a position each pass the position's condition,
+        // which costs several times a plain step along the index: a position
+        // far before the page is worth less than starting from the top.
+        if (start && (range.offset - start->rows) * kSkipCostAfterPosition > range.offset)
+            start.reset();
+        Position last;
+        std::optional<QList<QSqlRecord>> page = fetch(db, range, start, &last);
+        if (!page || !shared)
+            return page;
+        noteChanges(db, handle);
+        if (start && g_epoch.load() != start->epoch) {
+            // The list changed while the position was used: from the top again.
+            epoch = g_epoch.load();
+            page = fetch(db, range, std::nullopt, &last);
+            if (!page)
+                return page;
+        }
+        if (!page->isEmpty()) {
+            last.rows = range.offset + page->size();
+            last.epoch = epoch;
+            positionCache().remember(query, last);
+        }
+        return page;
+    }
+
+private:
+    QString signature(sqlite3 *handle) const
+    {
+        QString text = m_keyFrom + m_filter.sql() + m_ordering.clause() + QLatin1Char('\n') + m_list.select + QLatin1Char('\n');
+        for (const char *schema : {"main", "dbo"}) {
+            const char *file = sqlite3_db_filename(handle, schema);
+            text += QString::fromUtf8(file ? file : "-") + QLatin1Char('\n');
+        }
+        for (const QVariant &value : m_filter.values)
+            appendValue(text, value);
+        return text;
+    }
+
+    // The keys of the page (after `start` when given), then the page's rows
+    // joined to them. The last row's order value and key go to *last.
+    std::optional<QList<QSqlRecord>> fetch(QSqlDatabase db, const RowRange &range, const std::optional<Position> &start,
+                                           Position *last) const
+    {
+        QStringList conditions = m_filter.conditions;
+        QVariantList values = m_filter.values;
+        qint64 skip = range.offset;
+        if (start) {
+            conditions.append(after(*start, &values));
+            skip = range.offset - start->rows;
+        }
+        const QString where = conditions.isEmpty() ? QString() : QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
+        const QString keys = QStringLiteral("SELECT %1 AS PAGE_KEY, %2 AS PAGE_ORDER FROM %3%4%5 LIMIT ? OFFSET ?")
+                                 .arg(m_ordering.tie, m_ordering.expression, m_keyFrom, where, m_ordering.clause());
+        values << range.limit << skip;
+        const QString sql = QStringLiteral("SELECT %1, PAGE_KEYS.PAGE_ORDER, PAGE_KEYS.PAGE_KEY FROM (%2) AS PAGE_KEYS "
+                                           "CROSS JOIN %3 WHERE %4 = PAGE_KEYS.PAGE_KEY%5")
+                                .arg(m_columns, keys, m_from, m_ordering.tie, m_ordering.clause());
+        QString error;
+        std::optional<QSqlQuery> q = prepared(db, sql, &error);
+        if (!q) {
+            qWarning("ListEngine: %s is paged the plain way: %s", qPrintable(m_list.name), qPrintable(error));
+            return std::nullopt;
+        }
+        QList<QSqlRecord> rows = execute(*q, values, m_list);
+        for (QSqlRecord &row : rows) {
+            const int count = row.count();
+            last->order = boundValue(row.value(count - 2));
+            last->key = boundValue(row.value(count - 1));
+            row.remove(count - 1);
+            row.remove(count - 2);
+        }
+        return rows;
+    }
+
+    // Rows after the position in the order of the list. NULL order values
+    // come first in ascending order, last in descending.
+    QString after(const Position &start, QVariantList *values) const
+    {
+        const QString &o = m_ordering.expression;
+        const QString &t = m_ordering.tie;
+        if (start.order.isNull()) {
+            *values << start.key;
+            return m_ordering.descending ? QStringLiteral("(%1 IS NULL AND %2 < ?)").arg(o, t)
+                                         : QStringLiteral("((%1 IS NULL AND %2 > ?) OR %1 IS NOT NULL)").arg(o, t);
+        }
+        *values << start.order << start.key;
+        return m_ordering.descending ? QStringLiteral("((%1, %2) < (?, ?) OR %1 IS NULL)").arg(o, t)
+                                     : QStringLiteral("(%1, %2) > (?, ?)").arg(o, t);
+    }
+
+    const ListDefinition &m_list;
+    Filter m_filter;
+    Ordering m_ordering;
+    QString m_keyFrom;
+    QString m_columns;
+    QString m_from;
+};
+
+} // namespace
+
+ListQuery ListEngine::build(const ListDefinition &list, const TListSearchParams &params, const QList<ListCondition> &extra)
+{
+    const Filter filter = filterOf(list, params, extra);
+    const Ordering ordering = orderingOf(list, params);
+    const RowRange range = rangeOf(params);
+    ListQuery query{list.select + filter.sql() + ordering.clause(), filter.values};
+    if (!range.whole()) {
+        query.sql += QStringLiteral(" LIMIT ? OFFSET ?");
+        query.values << range.limit << range.offset;
+    }
+    return query;
+}
+
+QList<QSqlRecord> ListEngine::run(QSqlDatabase db, const ListDefinition &list, const TListSearchParams &params,
+                                  const QList<ListCondition> &extra)
+{
+    const RowRange range = rangeOf(params);
+    if (!range.whole() && !list.tieBreaker.isEmpty()) {
+        if (const std::optional<SelectParts> parts = splitSelect(list.select)) {
+            KeyedPage page(list, *parts, filterOf(list, params, extra), orderingOf(list, params));
+            if (std::optional<QList<QSqlRecord>> rows = page.rows(db, range))
+                return *rows;
+        }
+    }
+    const ListQuery query = build(list, params, extra);
+    QString error;
+    std::optional<QSqlQuery> q = prepared(db, query.sql, &error);
+    if (!q)
+        throw ServiceFault(QStringLiteral("Liste sorgusu hazırlanamadı (%1): %2").arg(list.name, error));
+    return execute(*q, query.values, list);
+}
+
+void ListEngine::forgetPositions()
+{
+    positionCache().clear();
 }

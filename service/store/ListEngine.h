@@ -6,6 +6,16 @@
 // and an allow-list of the field expressions a WhereList may name. Nothing
 // from the request reaches the SQL text except through that table and list:
 // values are always bound.
+//
+// Pages deep in a long list cost about what the first page costs. A page is
+// found by its keys alone (order value and tie-breaker, over the base table
+// and only the joins the conditions need, so an index can cover it), and
+// only its rows are joined to the names. A request that goes on from a
+// position the engine has served before (the next page, the export's walk,
+// the previous page) starts after that row instead of skipping the rows
+// before it. Positions are remembered per query (SQL and bound values) and
+// dropped as soon as anything in the database changes, so every page holds
+// exactly the rows of a LIMIT/OFFSET over the whole ordered list.
 
 #include "VelstorRecords.h"
 
@@ -36,7 +46,10 @@ struct ListDefinition
     QString baseWhere;          // fixed condition (e.g. "C.RecStat = 1"), may be empty
     QList<ListField> columns;   // grid column n → columns[n]; column 0 is the key
     QHash<QString, ListField> whereFields; // allowed WhereFieldName (upper-cased) → SQL
-    QString tieBreaker;         // appended to every ORDER BY so pages do not overlap
+    // Appended to every ORDER BY so pages do not overlap: one expression that
+    // names a row of the list alone (its key). Without it pages are plain
+    // LIMIT/OFFSET slices of the whole select.
+    QString tieBreaker;
 
     ListDefinition &column(const QString &sql, ListFieldType type = ListFieldType::Text);
     ListDefinition &allow(const QString &fieldName, const QString &sql, ListFieldType type);
@@ -57,13 +70,17 @@ struct ListQuery
 
 namespace ListEngine {
 
-// Builds the statement for one page; throws ServiceFault for a column,
-// field, operator, data type, value or row range the list does not accept.
+// The plain statement of one page: the whole select, ordered, with LIMIT and
+// OFFSET. Throws ServiceFault for a column, field, operator, data type, value
+// or row range the list does not accept.
 ListQuery build(const ListDefinition &list, const TListSearchParams &params,
                 const QList<ListCondition> &extra = {});
-// Builds and runs it; the rows come back in order.
+// The rows of that page, in order, found as cheaply as the list allows (see
+// above); the same rows as build()'s statement gives.
 QList<QSqlRecord> run(QSqlDatabase db, const ListDefinition &list, const TListSearchParams &params,
                       const QList<ListCondition> &extra = {});
+// Forgets every remembered position (the next page of any list starts cold).
+void forgetPositions();
 
 // Escapes %, _ and \ for a LIKE … ESCAPE '\' pattern.
 QString escapeLike(const QString &text);

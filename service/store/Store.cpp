@@ -70,14 +70,6 @@ int overTime(void *)
     return t_deadline.hasExpired() ? 1 : 0;
 }
 
-sqlite3 *sqliteHandle(QSqlDatabase &db)
-{
-    const QVariant handle = db.driver()->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        return nullptr;
-    return *static_cast<sqlite3 *const *>(handle.data());
-}
-
 // Migrations are the files migrations/NNN_name.sql, applied in number order.
 std::map<int, QString> migrationScripts()
 {
@@ -96,6 +88,14 @@ std::map<int, QString> migrationScripts()
 }
 
 } // namespace
+
+sqlite3 *sqliteHandle(QSqlDatabase &db)
+{
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3 *const *>(handle.data());
+}
 
 struct Store::ThreadConnection
 {
@@ -172,7 +172,9 @@ QSqlDatabase Store::createConnection(const QString &name)
         db.close();
         return db;
     }
-    for (const char *pragma : {"PRAGMA dbo.journal_mode=WAL", "PRAGMA dbo.synchronous=FULL",
+    // 16 MB of pages per connection: a list's key index stays in memory, so a
+    // jump deep into a long list does not read it from the file again.
+    for (const char *pragma : {"PRAGMA dbo.journal_mode=WAL", "PRAGMA dbo.synchronous=FULL", "PRAGMA dbo.cache_size=-16384",
                                "PRAGMA foreign_keys=ON", "PRAGMA busy_timeout=10000"}) {
         if (!q.exec(QString::fromLatin1(pragma)))
             qWarning("Store: %s failed: %s", pragma, qPrintable(q.lastError().text()));

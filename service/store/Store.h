@@ -83,6 +83,10 @@ private:
     bool m_active = false;
 };
 
+struct sqlite3;
+// The SQLite handle under a connection of the QSQLITE driver; nullptr for another driver.
+sqlite3 *sqliteHandle(QSqlDatabase &db);
+
 // Prepares and runs a statement with positional values; throws ServiceFault
 // with the driver's message when it fails.
 QSqlQuery runQuery(QSqlDatabase db, const QString &sql, const QVariantList &values = {});

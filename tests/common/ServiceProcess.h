@@ -86,6 +86,7 @@ public:
     }
 
     bool isRunning() const { return m_process.state() == QProcess::Running; }
+    qint64 processId() const { return m_process.processId(); }
     quint16 port() const { return m_port; }
     QString baseUrl() const { return m_baseUrl; } // scheme://host:port
     QString databasePath() const { return m_dir.filePath(QStringLiteral("velstor.db")); }
