@@ -553,6 +553,8 @@ private slots:
         QVERIFY(list->isBrowseMode());
         QCOMPARE(list->grid()->columnCount(), 42);
         QCOMPARE(list->grid()->rowCount(), 0); // the user loads the first page
+        // A condition the service refuses: the load ends in a fault.
+        list->xWhereList = {{QStringLiteral("M.NoSuchField"), QStringLiteral("1"), QStringLiteral("STRING"), QStringLiteral("=")}};
         Dialogs::onNextModal([](QDialog *dialog) {
             auto *form = static_cast<TLookUpForm *>(dialog);
             QVERIFY(form->findChild<QAbstractButton *>(QStringLiteral("btnDataToXLS"))->isVisible());
