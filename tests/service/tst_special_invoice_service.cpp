@@ -14,7 +14,6 @@
 #include <QThread>
 #include <QtTest>
 
-#include <atomic>
 #include <cmath>
 #include <functional>
 #include <latch>
@@ -757,17 +756,35 @@ void TestSpecialInvoiceService::listOrderAndSearch_data()
 {
     QTest::addColumn<int>("kind");
     QTest::addColumn<int>("column");
-    QTest::addColumn<QString>("search"); // starts with, on the same column
+    QTest::addColumn<QString>("search");        // starts with, on the same column
+    QTest::addColumn<TWhereFields>("conditions");
+    QTest::addColumn<int>("checkColumn");       // each row's value there contains checkText
+    QTest::addColumn<QString>("checkText");
 
-    QTest::newRow("invoices by number") << int(lkOFTInvoices) << 15 << QString();
-    QTest::newRow("invoices by manufacturer's amount") << int(lkOFTInvoices) << 16 << QString();
-    QTest::newRow("invoices by date") << int(lkOFTInvoices) << 13 << QString();
-    QTest::newRow("invoices of buyers starting") << int(lkOFTInvoices) << 10 << QStringLiteral("ELDAR");
-    QTest::newRow("instructions by number") << int(lkDABRecords) << 2 << QString();
-    QTest::newRow("instructions by amount") << int(lkDABRecords) << 7 << QString();
-    QTest::newRow("instructions of a bank") << int(lkDABRecords) << 5 << QStringLiteral("TÜRKİYE İŞ");
-    QTest::newRow("open invoices by open amount") << int(lkDABAvailableInvoices) << 8 << QString();
-    QTest::newRow("open invoices by serial") << int(lkDABAvailableInvoices) << 2 << QStringLiteral("ANK");
+    const auto w = [](const char *field, const char *op, const QString &value) {
+        return TWhereFields{where(QString::fromLatin1(field), QString::fromLatin1(op), value)};
+    };
+    QTest::newRow("invoices by number") << int(lkOFTInvoices) << 15 << QString() << TWhereFields{} << -1 << QString();
+    QTest::newRow("invoices by manufacturer's amount") << int(lkOFTInvoices) << 16 << QString() << TWhereFields{} << -1 << QString();
+    QTest::newRow("invoices by date") << int(lkOFTInvoices) << 13 << QString() << TWhereFields{} << -1 << QString();
+    QTest::newRow("invoices of buyers starting") << int(lkOFTInvoices) << 10 << QStringLiteral("ELDAR") << TWhereFields{} << -1 << QString();
+    QTest::newRow("instructions by number") << int(lkDABRecords) << 2 << QString() << TWhereFields{} << -1 << QString();
+    QTest::newRow("instructions by amount") << int(lkDABRecords) << 7 << QString() << TWhereFields{} << -1 << QString();
+    QTest::newRow("instructions of a bank") << int(lkDABRecords) << 5 << QStringLiteral("TÜRKİYE İŞ") << TWhereFields{} << -1 << QString();
+    QTest::newRow("printed instructions") << int(lkDABRecords) << 2 << QString() << w("D.Printed", "=", QStringLiteral("E")) << 1
+                                          << QStringLiteral("E");
+    QTest::newRow("instructions of a currency") << int(lkDABRecords) << 3 << QString()
+                                                << w("D.CurrencyId", "=", QString::number(m_template.FATURA_DOVIZ_ID)) << 8
+                                                << m_template.FATURA_DOVIZ_KODU;
+    QTest::newRow("instructions: a quote in a value is only text")
+        << int(lkDABRecords) << 2 << QString() << w("D.Printed", "=", QStringLiteral("E' OR '1'='1")) << 1 << QStringLiteral("'");
+    QTest::newRow("open invoices by open amount") << int(lkDABAvailableInvoices) << 8 << QString() << TWhereFields{} << -1 << QString();
+    QTest::newRow("open invoices by serial") << int(lkDABAvailableInvoices) << 2 << QStringLiteral("ANK") << TWhereFields{} << -1 << QString();
+    QTest::newRow("open invoices of a company") << int(lkDABAvailableInvoices) << 1 << QString()
+                                                << w("C1.CustomerName", "LIKE", QStringLiteral("EGE HALI")) << 4 << QStringLiteral("EGE HALI");
+    QTest::newRow("open invoices: a quote in a value is only text")
+        << int(lkDABAvailableInvoices) << 1 << QString() << w("M.InvoiceSerial", "=", QStringLiteral("ANK' OR 'x'='x")) << 2
+        << QStringLiteral("'");
 }
 
 void TestSpecialInvoiceService::listOrderAndSearch()
@@ -775,37 +792,57 @@ void TestSpecialInvoiceService::listOrderAndSearch()
     QFETCH(int, kind);
     QFETCH(int, column);
     QFETCH(QString, search);
+    QFETCH(TWhereFields, conditions);
+    QFETCH(int, checkColumn);
+    QFETCH(QString, checkText);
 
-    TListSearchParams p = wholeList({}, column);
+    // The rows of a query as the values of its grid columns.
+    const auto rows = [&](const TListSearchParams &p) {
+        QList<QVariantList> result;
+        const auto add = [&](const auto &records) {
+            for (const auto &r : records) {
+                QVariantList values;
+                for (int c = 0; c < listColumns(kind).size(); ++c)
+                    values.append(columnValue(r, kind, c));
+                result.append(values);
+            }
+        };
+        switch (kind) {
+        case lkOFTInvoices: add(soap()->listInvoiceOFT(token(Admin), p)); break;
+        case lkDABRecords: add(soap()->listDABRecords(token(Admin), p)); break;
+        default: add(soap()->availableDABInvoices(token(Admin), m_template.FATURA_DOVIZ_ID, p));
+        }
+        return result;
+    };
+    TListSearchParams p = wholeList(conditions, column);
     if (!search.isEmpty()) {
         p.LikeColumnID = column;
         p.LikeCondition = search;
         p.LikeType = 1;
     }
-    QList<QVariant> values;
-    switch (kind) {
-    case lkOFTInvoices:
-        for (const auto &r : soap()->listInvoiceOFT(token(Admin), p))
-            values.append(columnValue(r, kind, column));
-        break;
-    case lkDABRecords:
-        for (const auto &r : soap()->listDABRecords(token(Admin), p))
-            values.append(columnValue(r, kind, column));
-        break;
-    default: {
-        for (const auto &r : soap()->availableDABInvoices(token(Admin), m_template.FATURA_DOVIZ_ID, p))
-            values.append(columnValue(r, kind, column));
-    }
-    }
-    QVERIFY(values.size() > 1);
-    for (int i = 1; i < values.size(); ++i) {
+    const QList<QVariantList> got = rows(p);
+    for (int i = 1; i < got.size(); ++i) {
+        const QVariant &a = got[i - 1][column];
+        const QVariant &b = got[i][column];
         // Instruction numbers are whole numbers and ordered as such.
-        const bool ordered = kind == lkDABRecords && column == 2 ? values[i - 1].toLongLong() <= values[i].toLongLong()
-                                                                 : inOrder(values[i - 1], values[i]);
-        QVERIFY2(ordered, qPrintable(values[i - 1].toString() + QStringLiteral(" > ") + values[i].toString()));
+        const bool ordered = kind == lkDABRecords && column == 2 ? a.toLongLong() <= b.toLongLong() : inOrder(a, b);
+        QVERIFY2(ordered, qPrintable(a.toString() + QStringLiteral(" > ") + b.toString()));
     }
-    for (const QVariant &v : values)
-        QVERIFY(v.toString().startsWith(search));
+    for (const QVariantList &row : got)
+        QVERIFY(row[column].toString().startsWith(search));
+    if (checkColumn < 0) {
+        QVERIFY(got.size() > 1);
+        return;
+    }
+    // The filter keeps exactly the rows that match it; a quote in a value
+    // matches nothing, for no value holds one.
+    qsizetype matching = 0;
+    for (const QVariantList &row : rows(wholeList({}, column)))
+        matching += row[checkColumn].toString().contains(checkText) ? 1 : 0;
+    for (const QVariantList &row : got)
+        QVERIFY(row[checkColumn].toString().contains(checkText));
+    QCOMPARE(got.size(), matching);
+    QCOMPARE(matching > 0, checkText != QLatin1String("'"));
 }
 
 void TestSpecialInvoiceService::listRefusesWhatItDoesNotKnow_data()
