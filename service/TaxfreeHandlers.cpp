@@ -309,10 +309,11 @@ private:
         if (!m_safe)
             return invalid(QStringLiteral("Ödeme Hesabı"));
         // Agency users pay out of their own safe, which their agency must hold;
-        // a cash supervisor tied to a safe pays out of that one.
+        // a cash supervisor tied to a safe pays cash out of that one (card and
+        // bank-transfer accounts are nobody's till).
         const bool ownSafe = p.AccountsPayableId == c.paymentSafeId;
         if ((isAgency() && (!ownSafe || !agencyMayUseSafe(m_ctx.db, c.paymentAgencyId, p.AccountsPayableId)))
-            || (c.userType == 5 && c.paymentSafeId > 0 && !ownSafe))
+            || (c.userType == 5 && c.paymentSafeId > 0 && !ownSafe && m_safe->isCash()))
             return answer(TaxfreeResult::NoRight, QStringLiteral("Bu kasadan ödeme yetkiniz yok!"));
         if (isAgency() && p.CustomId <= 0)
             p.CustomId = m_safe->gateId;

@@ -403,6 +403,9 @@ void TestTaxfreeService::setTaxfreePaymentCodes_data()
     QTest::newRow("a safe not the cashier's")
         << kasa << edited(refund(100207), [this](TTaxfreePayment &p) { p.AccountsPayableId = m_safes.value(QStringLiteral("KASA02")); })
         << S << 1 << QStringLiteral("Bu kasadan ödeme yetkiniz yok!");
+    QTest::newRow("a cashier booking a card refund")
+        << kasa << edited(refund(100211), [this](TTaxfreePayment &p) { p.AccountsPayableId = m_safes.value(QStringLiteral("KK01")); })
+        << S << 0 << QString();
     QTest::newRow("a shop user without the refund right") << QStringLiteral("MAGAZA") << refund(100208) << S << 1 << QString();
     QTest::newRow("a company's administrator for another company")
         << QStringLiteral("FIRMAYONETICI")
