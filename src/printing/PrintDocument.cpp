@@ -36,17 +36,6 @@ const PrintFormTypeInfo *printFormTypeInfo(int type)
     return nullptr;
 }
 
-QStringList printableFields(const QMetaObject *record)
-{
-    QStringList fields;
-    for (int i = record->propertyOffset(); i < record->propertyCount(); ++i) {
-        const QMetaProperty property = record->property(i);
-        if (!isListType(property.metaType()))
-            fields.append(QString::fromLatin1(property.name()));
-    }
-    return fields;
-}
-
 QString formatPrintValue(const QMetaProperty &property, const QVariant &value)
 {
     switch (property.metaType().id()) {

@@ -3,6 +3,7 @@
 // What a print form prints: a header record and its line records, read by
 // field name through the records' reflection, so no record needs code of its own.
 
+#include "PrintLayout.h"
 #include "VelstorDocumentRecords.h"
 
 #include <QMetaProperty>
@@ -22,10 +23,6 @@ struct PrintFormTypeInfo
 // nullptr for a number that is no print-form type.
 const PrintFormTypeInfo *printFormTypeInfo(int type);
 const QList<PrintFormTypeInfo> &printFormTypes();
-
-// The fields of a record a layout can print: its properties in declared
-// order, without the list properties (lines, payments).
-QStringList printableFields(const QMetaObject *record);
 
 // A field's value as printed: dates as dd.MM.yyyy (empty before 1900),
 // doubles "#,##0.00" (the exchange rate FATURA_DOVIZ_KURU "#,##0.0000"),

@@ -1,6 +1,8 @@
 #include "PrintLayout.h"
 
+#include <QMetaProperty>
 #include <QRegularExpression>
+#include <QSequentialIterable>
 
 #include <pugixml.hpp>
 
@@ -239,6 +241,17 @@ QString pictureStoreName(const LayoutPicture &picture)
         return {};
     const QString name = QStringLiteral("IMG") + picture.fileId + fileNamePart(picture.fullFileName);
     return isSafePictureStoreName(name) ? name : QString();
+}
+
+QStringList printableFields(const QMetaObject *record)
+{
+    QStringList fields;
+    for (int i = record->propertyOffset(); i < record->propertyCount(); ++i) {
+        const QMetaProperty property = record->property(i);
+        if (!QMetaType::canView(property.metaType(), QMetaType::fromType<QSequentialIterable>()))
+            fields.append(QString::fromLatin1(property.name()));
+    }
+    return fields;
 }
 
 void PrintLayout::setCountsFromContents()

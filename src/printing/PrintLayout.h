@@ -113,6 +113,10 @@ struct PrintLayout
     bool operator==(const PrintLayout &) const = default;
 };
 
+// The fields of a record (a Q_GADGET) a layout can print: its properties in
+// declared order, without the list properties (lines, payments).
+QStringList printableFields(const QMetaObject *record);
+
 // Parses the layout text. A document that is not well-formed, has a DTD or
 // breaks a cap gives nullopt and, in *error, the message to show.
 std::optional<PrintLayout> readPrintLayout(const QString &xml, QString *error = nullptr);

@@ -81,6 +81,22 @@ PrinterPage printerPage(QPrinter &printer)
     return page;
 }
 
+bool drawPages(QPainter &painter, PrintRenderer &renderer, const PrinterPage &page, QPointF offsetMm,
+               const std::function<bool()> &newPage)
+{
+    painter.save();
+    painter.translate(pixelsOfMm(offsetMm.x(), page.dpix), pixelsOfMm(offsetMm.y(), page.dpiy));
+    for (int p = 0; p < renderer.pageCount(); ++p) {
+        if (p > 0 && !newPage()) {
+            painter.restore();
+            return false;
+        }
+        renderer.drawPage(painter, page.real, p);
+    }
+    painter.restore();
+    return true;
+}
+
 bool printPages(QPrinter &printer, const RendererMaker &makeRenderer, QPointF offsetMm, QString *error)
 {
     const PrinterPage page = printerPage(printer);
@@ -93,15 +109,11 @@ bool printPages(QPrinter &printer, const RendererMaker &makeRenderer, QPointF of
                          : QStringLiteral("Yazıcı kullanılamıyor: %1").arg(printer.printerName());
         return false;
     }
-    painter.translate(pixelsOfMm(offsetMm.x(), page.dpix), pixelsOfMm(offsetMm.y(), page.dpiy));
-    for (int p = 0; p < renderer->pageCount(); ++p) {
-        if (p > 0 && !printer.newPage()) {
-            printer.abort();
-            if (error)
-                *error = QStringLiteral("Yazdırma işlemi yarıda kaldı.");
-            return false;
-        }
-        renderer->drawPage(painter, page.real, p);
+    if (!drawPages(painter, *renderer, page, offsetMm, [&printer] { return printer.newPage(); })) {
+        printer.abort();
+        if (error)
+            *error = QStringLiteral("Yazdırma işlemi yarıda kaldı.");
+        return false;
     }
     if (!painter.end()) {
         if (error)

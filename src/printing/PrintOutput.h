@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 
+class QPainter;
 class QPrinter;
 class QWidget;
 
@@ -38,6 +39,12 @@ struct PrinterPage
     int dpiy = 150;
 };
 PrinterPage printerPage(QPrinter &printer);
+
+// Draws every page of the renderer on an open painter whose origin is the
+// printable area's corner, shifted by offsetMm; newPage starts each page
+// after the first and may refuse (false stops the drawing).
+bool drawPages(QPainter &painter, PrintRenderer &renderer, const PrinterPage &page, QPointF offsetMm,
+               const std::function<bool()> &newPage);
 
 // Draws the pages the renderer maker gives for this page on the printer,
 // shifted by offsetMm; false with *error when the printer cannot be used
