@@ -8,9 +8,10 @@
 
 namespace {
 
+// The lines and payments of a record (QString can be viewed as a sequence too).
 bool isListType(const QMetaType &type)
 {
-    return QMetaType::canView(type, QMetaType::fromType<QSequentialIterable>());
+    return qstrncmp(type.name(), "QList<", 6) == 0;
 }
 
 } // namespace

@@ -2,7 +2,6 @@
 
 #include <QMetaProperty>
 #include <QRegularExpression>
-#include <QSequentialIterable>
 
 #include <pugixml.hpp>
 
@@ -248,7 +247,7 @@ QStringList printableFields(const QMetaObject *record)
     QStringList fields;
     for (int i = record->propertyOffset(); i < record->propertyCount(); ++i) {
         const QMetaProperty property = record->property(i);
-        if (!QMetaType::canView(property.metaType(), QMetaType::fromType<QSequentialIterable>()))
+        if (qstrncmp(property.metaType().name(), "QList<", 6) != 0) // not the lines or payments
             fields.append(QString::fromLatin1(property.name()));
     }
     return fields;

@@ -68,8 +68,8 @@ private:
     void drawBand(QPainter &painter, const Scale &scale, const QString &band, int line, int shift);
     void drawText(QPainter &painter, const Scale &scale, const LayoutText &object, const QString &text, int shift);
 
-    const PrintLayout &m_layout;
-    const PrintDocument &m_document;
+    const PrintLayout m_layout; // copies: implicitly shared, and never dangling
+    const PrintDocument m_document;
     QSize m_page;
     bool m_fieldNames;
     PictureCache *m_pictures;

@@ -259,7 +259,7 @@ void TestPrintDesign::propertiesStopAtANonInteger()
     QCOMPARE(label->y(), 8); // applied, and a top below 8 becomes 8
     QCOMPARE(label->x(), before.x());
     QCOMPARE(label->width(), before.width()); // after the bad value: not applied
-    QVERIFY(shown().join(QLatin1Char('|')).contains(QLatin1String("'on' geçerli bir tamsayı değil.")));
+    QVERIFY(shown().join(QLatin1Char('|')).contains(QStringLiteral("'on' geçerli bir tamsayı değil.")));
 }
 
 void TestPrintDesign::hostileLayoutBuildsNothing()

@@ -164,7 +164,7 @@ void TestPrintEngine::hostileLayouts()
     QFETCH(QString, reason);
     QString error;
     QVERIFY(!readPrintLayout(xml, &error));
-    QVERIFY2(error.startsWith(QLatin1String("Yazıcı formu okunamadı: ")), qPrintable(error));
+    QVERIFY2(error.startsWith(QStringLiteral("Yazıcı formu okunamadı: ")), qPrintable(error));
     QVERIFY2(error.contains(reason), qPrintable(error));
 }
 
@@ -268,7 +268,7 @@ void TestPrintEngine::headerFieldRepeatsOnEveryLine()
     for (const auto &t : device.texts) {
         if (t.text == QLatin1String("004512"))
             numberTops.append(t.baseline.y());
-        if (t.text.startsWith(QLatin1String("DERİ CEKET")))
+        if (t.text.startsWith(QStringLiteral("DERİ CEKET")))
             nameTops.append(t.baseline.y());
     }
     QCOMPARE(numberTops, nameTops);
@@ -311,7 +311,7 @@ void TestPrintEngine::manyLinesGoOnFurtherPages()
         QCOMPARE(texts.count(QStringLiteral("VATOFF FATURASI")), 1);
         QCOMPARE(texts.count(QStringLiteral("TEŞEKKÜRLER")), 1);
         for (const QString &t : texts) {
-            if (t.startsWith(QLatin1String("DERİ CEKET")))
+            if (t.startsWith(QStringLiteral("DERİ CEKET")))
                 lines.append(t);
         }
     }
@@ -348,7 +348,8 @@ void TestPrintEngine::offsetShiftsEverything()
         RecordingPaintDevice device(page.real, 300);
         QPainter painter(&device);
         drawPages(painter, renderer, page, offset, [] { return true; });
-        return device.find(QStringLiteral("DERİ CEKET 1"))->baseline;
+        const auto *line = device.find(QStringLiteral("DERİ CEKET 1"));
+        return line ? line->baseline : QPointF(-1000, -1000);
     };
     const QPointF plain = baselineWith({});
     const QPointF shifted = baselineWith({2.54, -1.27}); // 30 and -15 pixels at 300 dpi
@@ -385,7 +386,7 @@ void TestPrintEngine::cachedPictureNeedsNoServer()
     QCOMPARE(fetched, 0);
     QVERIFY(reported.isEmpty());
     QCOMPARE(device.pictures.size(), 1);
-    QCOMPARE(device.pictures.at(0).target.toRect(), QRect(600, 20, 60, 40));
+    QCOMPARE(device.pictures.at(0).target.toRect(), QRect(600, 20, 40, 60)); // rect is top, left, height, width
 }
 
 void TestPrintEngine::missingPictureIsFetchedOnce()

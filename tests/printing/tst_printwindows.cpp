@@ -16,7 +16,9 @@
 #include "widgets/Dialogs.h"
 #include "widgets/RecordGrid.h"
 
+#include <QApplication>
 #include <QDoubleSpinBox>
+#include <QMouseEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -146,6 +148,7 @@ void TestPrintWindows::listForPrintingHasNoNewOrDelete()
         QTest::keyClick(dialog, Qt::Key_F4);
         QTest::keyClick(dialog, Qt::Key_F3);
         list.grid()->clearSelection();
+        list.grid()->setCurrentIndex(QModelIndex());
         QTest::keyClick(dialog, Qt::Key_F2); // nothing selected: nothing happens
         stayedOpen = dialog->isVisible();
         list.grid()->selectRow(0);
@@ -186,9 +189,14 @@ void TestPrintWindows::designFromTheMenuMovesAFieldAndPrintsIt()
     }
     QVERIFY(number);
     const int left = number->x();
-    QTest::mousePress(number, Qt::LeftButton, {}, QPoint(10, 5));
-    QTest::mouseMove(number, QPoint(-20, 5));
-    QTest::mouseRelease(number, Qt::LeftButton, {}, QPoint(-20, 5));
+    const auto mouse = [number](QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, QPointF(at), QPointF(number->mapToGlobal(at)), Qt::LeftButton, buttons, Qt::NoModifier);
+        QApplication::sendEvent(number, &event);
+    };
+    mouse(QEvent::MouseButtonPress, QPoint(10, 5), Qt::LeftButton);
+    mouse(QEvent::MouseMove, QPoint(0, 5), Qt::LeftButton);
+    mouse(QEvent::MouseMove, QPoint(-20, 5), Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, QPoint(-20, 5), Qt::NoButton);
     QCOMPARE(number->x(), left - 30);
     shoot(form.get(), "designer.png");
     form->savePrintForm();
@@ -213,7 +221,7 @@ void TestPrintWindows::designFromTheMenuMovesAFieldAndPrintsIt()
     });
     QCOMPARE(preview.exec(), int(QDialog::Rejected));
     QCOMPARE(page, QStringLiteral("Sayfa 1 / 1"));
-    QVERIFY2(shown().value(0).startsWith(QLatin1String("PDF dosyası kaydedildi")), qPrintable(shown().join(u'|')));
+    QVERIFY2(shown().value(0).startsWith(QStringLiteral("PDF dosyası kaydedildi")), qPrintable(shown().join(u'|')));
     QCOMPARE(pdfPages(pdf), 1);
 
     RecordingPaintDevice device(QSize(preview.xAVR, preview.yAVR));
@@ -239,16 +247,18 @@ void TestPrintWindows::manyLinesPrintOnSeveralPages()
     preview.xVatoffInvoice = &invoice;
     const QString pdf = m_dir.filePath(QStringLiteral("uzun.pdf"));
     QStringList pages;
+    bool saved = false;
     Dialogs::onNextModal([&](QDialog *dialog) {
         auto *label = dialog->findChild<QLabel *>(QStringLiteral("lblPage"));
         pages << label->text();
         dialog->findChild<QToolButton *>(QStringLiteral("btnNextPage"))->click();
         pages << label->text();
         shoot(dialog, "preview-page2.png");
-        QVERIFY(preview.savePdf(pdf));
+        saved = preview.savePdf(pdf);
         dialog->findChild<QPushButton *>(QStringLiteral("Button_Cancel"))->click();
     });
     preview.exec();
+    QVERIFY2(saved, qPrintable(shown().join(u'|')));
     QCOMPARE(pages, (QStringList{QStringLiteral("Sayfa 1 / 3"), QStringLiteral("Sayfa 2 / 3")}));
     QCOMPARE(pdfPages(pdf), 3);
 }
