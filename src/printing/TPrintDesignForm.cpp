@@ -1239,6 +1239,10 @@ int TPrintDesignForm::generateReportFromXML(const QString &ReportXML)
     }
     if (!layout->isUsable())
         return 0;
+    // The form is edited in the mode it was made in: a graphic form does not
+    // snap to character cells.
+    if (layout->printMode >= 0 && layout->printMode < cmbxPrintMode->count())
+        cmbxPrintMode->setCurrentIndex(layout->printMode);
     const std::pair<DesignBand *, const std::optional<LayoutRect> *> named[] = {
         {rHeader, &layout->rHeader}, {rFooter, &layout->rFooter}, {pHeader, &layout->pHeader}, {pFooter, &layout->pFooter}};
     for (const auto &[band, rect] : named) {

@@ -312,9 +312,16 @@ void TPrintPreviewForm::applyZoom()
 
 void TPrintPreviewForm::showEvent(QShowEvent *event)
 {
+    // The page is drawn before the dialog counts as shown: the service call
+    // runs a local event loop, and nothing queued for the shown dialog may
+    // run inside it.
+    if (!m_shown)
+        showFirstPage();
     ModalDialog::showEvent(event);
-    if (m_shown)
-        return;
+}
+
+void TPrintPreviewForm::showFirstPage()
+{
     m_shown = true;
     determinatePageSize();
     prepareGridPrintFields();

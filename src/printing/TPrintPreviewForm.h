@@ -78,6 +78,7 @@ protected:
 
 private:
     void buildControls();
+    void showFirstPage();
     bool loadPrintForm();
     std::unique_ptr<PrintRenderer> makeRenderer(QSize pageUnits);
     void renderCurrentPage();

@@ -189,14 +189,18 @@ void TestPrintWindows::designFromTheMenuMovesAFieldAndPrintsIt()
     }
     QVERIFY(number);
     const int left = number->x();
-    const auto mouse = [number](QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
+    // Positions on the surface; each event names them in the field's own
+    // coordinates, wherever the field is at that moment.
+    const auto mouse = [number](QEvent::Type type, QPoint onSurface, Qt::MouseButtons buttons) {
+        const QPoint at = number->mapFromParent(onSurface);
         QMouseEvent event(type, QPointF(at), QPointF(number->mapToGlobal(at)), Qt::LeftButton, buttons, Qt::NoModifier);
         QApplication::sendEvent(number, &event);
     };
-    mouse(QEvent::MouseButtonPress, QPoint(10, 5), Qt::LeftButton);
-    mouse(QEvent::MouseMove, QPoint(0, 5), Qt::LeftButton);
-    mouse(QEvent::MouseMove, QPoint(-20, 5), Qt::LeftButton);
-    mouse(QEvent::MouseButtonRelease, QPoint(-20, 5), Qt::NoButton);
+    const QPoint grab = number->pos() + QPoint(10, 5);
+    mouse(QEvent::MouseButtonPress, grab, Qt::LeftButton);
+    mouse(QEvent::MouseMove, grab - QPoint(10, 0), Qt::LeftButton);
+    mouse(QEvent::MouseMove, grab - QPoint(30, 0), Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, grab - QPoint(30, 0), Qt::NoButton);
     QCOMPARE(number->x(), left - 30);
     shoot(form.get(), "designer.png");
     form->savePrintForm();
