@@ -90,7 +90,7 @@ void headings(FormBuilder &form, int top, const QList<std::tuple<int, int, QStri
 QString vatoffInvoice()
 {
     FormBuilder f(&TVatoffInvoice::staticMetaObject, &TVatoffInvoiceProduct::staticMetaObject);
-    f.pageHeader(30, 350);
+    f.pageHeader(30, 335);
     f.field(H, 40, kLeft + 10, 400, QStringLiteral("CustomerName"), 12, QStringLiteral("B"));
     f.field(H, 70, kLeft + 10, 400, QStringLiteral("ShopName"), 10);
     f.text(H, 40, 470, 270, QStringLiteral("VATOFF FATURASI"), 16, QStringLiteral("B"), AlignRightText);
@@ -119,16 +119,16 @@ QString vatoffInvoice()
                       {135, 250, QStringLiteral("Ürün Adı"), AlignLeftText},
                       {390, 60, QStringLiteral("Miktar"), AlignRightText},
                       {455, 55, QStringLiteral("Birim"), AlignLeftText},
-                      {515, 90, QStringLiteral("Birim Fiyatı"), AlignRightText},
-                      {610, 40, QStringLiteral("KDV %"), AlignRightText},
+                      {515, 85, QStringLiteral("Birim Fiyatı"), AlignRightText},
+                      {602, 50, QStringLiteral("KDV %"), AlignRightText},
                       {655, 95, QStringLiteral("Tutar"), AlignRightText}});
     f.rows(370, 22);
     f.field(L, 372, kLeft + 10, 90, QStringLiteral("ProductCode"));
     f.field(L, 372, 135, 250, QStringLiteral("ProductName"));
     f.field(L, 372, 390, 60, QStringLiteral("ProductQuantity"), 9, {}, AlignRightText);
     f.field(L, 372, 455, 55, QStringLiteral("ProductUnitName"));
-    f.field(L, 372, 515, 90, QStringLiteral("ProductUnitPrice"), 9, {}, AlignRightText);
-    f.field(L, 372, 610, 40, QStringLiteral("ProductVatRate"), 9, {}, AlignRightText);
+    f.field(L, 372, 515, 85, QStringLiteral("ProductUnitPrice"), 9, {}, AlignRightText);
+    f.field(L, 372, 602, 50, QStringLiteral("ProductVatRate"), 9, {}, AlignRightText);
     f.field(L, 372, 655, 95, QStringLiteral("LineTotal"), 9, {}, AlignRightText);
 
     f.pageFooter(910, 160);
@@ -150,7 +150,7 @@ QString vatoffInvoice()
 QString specialInvoice()
 {
     FormBuilder f(&TOFTInvoice::staticMetaObject, &TOFTInvoiceProduct::staticMetaObject);
-    f.pageHeader(30, 350);
+    f.pageHeader(30, 335);
     f.field(H, 40, kLeft + 10, 420, QStringLiteral("FATURA_FIRMA_UNVANI"), 12, QStringLiteral("B"));
     f.labelled(H, 72, kLeft + 10, 90, 250, QStringLiteral("Vergi Dairesi:"), QStringLiteral("IMALATCI_VERGI_DAIRESI"));
     f.labelled(H, 92, kLeft + 10, 90, 250, QStringLiteral("Vergi No:"), QStringLiteral("IMALATCI_VERGI_DAIRENO"));
@@ -208,7 +208,7 @@ QString specialInvoice()
 QString purchaseInstruction()
 {
     FormBuilder f(&TDABRecord::staticMetaObject, &TDABDetail::staticMetaObject);
-    f.pageHeader(30, 350);
+    f.pageHeader(30, 335);
     f.field(H, 40, kLeft + 10, 420, QStringLiteral("ImalatciUnvani"), 12, QStringLiteral("B"));
     f.labelled(H, 72, kLeft + 10, 90, 250, QStringLiteral("Vergi Dairesi:"), QStringLiteral("ImalatciVergiDairesi"));
     f.labelled(H, 92, kLeft + 10, 90, 250, QStringLiteral("Vergi No:"), QStringLiteral("ImalatciVergiNo"));
