@@ -242,7 +242,7 @@ void TestPrintWindows::designFromTheMenuMovesAFieldAndPrintsIt()
 
 void TestPrintWindows::manyLinesPrintOnSeveralPages()
 {
-    // The demo form takes 24 lines a page: 60 lines are three pages, none dropped.
+    // The demo form takes 25 lines a page (540 / 22 = 24.5…): 60 lines are three pages, none dropped.
     const TVatoffInvoice invoice = demoInvoice(60);
     TPrintPreviewForm preview;
     preview.PrintFormType = 2;
