@@ -4,6 +4,7 @@
 #include "DemoSpecialInvoices.h"
 #include "DemoTaxfree.h"
 
+#include "DemoPrintForms.h"
 #include "PasswordHash.h"
 #include "Store.h"
 
@@ -72,7 +73,7 @@ public:
         customers();
         products();
         groupsAndUsers();
-        printForms();
+        DemoPrintForms::fill(m_db, m_company1);
         returnTable();
     }
 
@@ -383,69 +384,6 @@ private:
         user(l[3], QStringLiteral("MURAT"), QStringLiteral("GÜNEŞ"), g4, -1, -1, -1);
         user(l[4], QStringLiteral("FATMA"), QStringLiteral("YILDIZ"), g5, -1, -1, m_safeIst);
         user(l[5], QStringLiteral("CAN"), QStringLiteral("ERDOĞAN"), g6, -1, -1, m_safeIst);
-    }
-
-    static QString memo(const QString &element, int top, int left, int width, const QString &band, const QString &text,
-                        const QString &name = {})
-    {
-        QString xml = QStringLiteral("<%1>").arg(element);
-        if (!name.isEmpty())
-            xml += QStringLiteral("<Name>%1</Name>").arg(name);
-        xml += QStringLiteral("<Top>%1</Top><Left>%2</Left><Height>20</Height><Width>%3</Width><Hint>%4</Hint>"
-                              "<FontName>Arial</FontName><FontSize>10</FontSize><FontColor>0</FontColor>"
-                              "<FontCharset>162</FontCharset><FontStyle></FontStyle><Alignment>0</Alignment>"
-                              "<Lines>%5</Lines></%6>")
-                   .arg(top)
-                   .arg(left)
-                   .arg(width)
-                   .arg(band, text.toHtmlEscaped(), element);
-        return xml;
-    }
-
-    // A small layout: a title, header fields in the page header and one row
-    // of line fields in record band 0.
-    static QString layout(const QString &title, const QStringList &headerFields, const QStringList &lineFields)
-    {
-        QString memos;
-        int index = 0;
-        QString records;
-        for (int i = 0; i < headerFields.size(); ++i, ++index)
-            records += memo(QStringLiteral("RecordMemo%1").arg(index), 60 + i * 25, 40, 300, QStringLiteral("PHeader"),
-                            headerFields.at(i), QStringLiteral("R%1").arg(index));
-        for (int i = 0; i < lineFields.size(); ++i, ++index)
-            records += memo(QStringLiteral("RecordMemo%1").arg(index), 0, 40 + i * 160, 150, QStringLiteral("0"),
-                            lineFields.at(i), QStringLiteral("D%1").arg(index));
-        memos = memo(QStringLiteral("PageMemo0"), 20, 40, 500, QStringLiteral("PHeader"), title);
-        return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><PrintForm><PrintMode>0</PrintMode><Layout>1</Layout>"
-                              "<PaperSize>9</PaperSize><PaperLength>2970</PaperLength><PaperWidth>2100</PaperWidth>"
-                              "<ShapeCount>1</ShapeCount><SubCount>0</SubCount><RmCount>%1</RmCount><MemoCount>1</MemoCount>"
-                              "<BitmapCount>0</BitmapCount>"
-                              "<PHeader><Top>0</Top><Left>0</Left><Height>250</Height><Width>780</Width></PHeader>"
-                              "<PFooter><Top>1000</Top><Left>0</Left><Height>60</Height><Width>780</Width></PFooter>"
-                              "<RShape0><Top>260</Top><Left>0</Left><Height>22</Height><Width>780</Width></RShape0>"
-                              "%2%3</PrintForm>")
-            .arg(index)
-            .arg(records, memos);
-    }
-
-    void printForms()
-    {
-        const QString sql = QStringLiteral("INSERT INTO dbo.PRINT_FORMS (PrintFormName, PrintForm, ItemId, CustomerId) VALUES (?, ?, ?, ?)");
-        exec(m_db, sql, {QStringLiteral("ÖFT FATURA STANDART"),
-                         layout(QStringLiteral("ÖZEL FATURA"),
-                                {QStringLiteral("FATURA_SERISI"), QStringLiteral("FATURA_NUMARASI"), QStringLiteral("TURIST_ADI")},
-                                {QStringLiteral("URUN_ADI"), QStringLiteral("MIKTAR"), QStringLiteral("SATIR_TUTARI")}),
-                         0, m_company1});
-        exec(m_db, sql, {QStringLiteral("DAB STANDART"),
-                         layout(QStringLiteral("DÖVİZ ALIM BELGESİ TALİMATI"),
-                                {QStringLiteral("DABTalimatNo"), QStringLiteral("ImalatciUnvani"), QStringLiteral("DABTalimatTutari")},
-                                {QStringLiteral("OFTNo"), QStringLiteral("ToplamTutar"), QStringLiteral("DovizKodu")}),
-                         1, m_company1});
-        exec(m_db, sql, {QStringLiteral("VATOFF FATURA STANDART"),
-                         layout(QStringLiteral("VATOFF FATURASI"),
-                                {QStringLiteral("InvoiceSerial"), QStringLiteral("InvoiceNo"), QStringLiteral("TouristNameSurname")},
-                                {QStringLiteral("ProductName"), QStringLiteral("ProductQuantity"), QStringLiteral("LineTotal")}),
-                         2, m_company1});
     }
 
     void returnTable()

@@ -1,6 +1,7 @@
 #include "AppSettings.h"
 #include "ListWindows.h"
 #include "MasterDataWindows.h"
+#include "PrintingWindows.h"
 #include "widgets/Dialogs.h"
 #include "widgets/ErrorReport.h"
 #include "StartUp.h"
@@ -49,6 +50,7 @@ int main(int argc, char **argv)
     // the main window finds them by menu ID.
     registerListWindows();
     registerMasterDataWindows();
+    registerPrintingWindows();
 
     QString error;
     if (!StartUp::configureProtocol(&error)) {

@@ -7,6 +7,7 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <QUrl>
+#include <QtNumeric>
 
 #ifdef QELT_HAVE_KEYCHAIN
 #include <qt6keychain/keychain.h>
@@ -202,6 +203,47 @@ QString AppSettings::updaterUrl() const
 QString AppSettings::webSiteUrl() const
 {
     return value(WebSiteUrl).trimmed();
+}
+
+namespace {
+
+// Printer names may hold any character; the key must not make groups.
+QString printerOffsetKey(const QString &printerName)
+{
+    return QStringLiteral("printer-offsets/") + QString::fromLatin1(QUrl::toPercentEncoding(printerName));
+}
+
+QString writableSettingsFile(const QString &loaded)
+{
+    return loaded.isEmpty() ? AppSettings::defaultSettingsFile() : loaded;
+}
+
+} // namespace
+
+QPointF AppSettings::printerOffset(const QString &printerName) const
+{
+    const QSettings ini(writableSettingsFile(m_settingsFile), QSettings::IniFormat);
+    const QStringList values = ini.value(printerOffsetKey(printerName)).toString().split(QLatin1Char(';'));
+    if (values.size() != 2)
+        return {};
+    bool okX = false, okY = false;
+    const double x = values.at(0).toDouble(&okX);
+    const double y = values.at(1).toDouble(&okY);
+    if (!okX || !okY || !qIsFinite(x) || !qIsFinite(y))
+        return {};
+    return {qBound(-MaxPrinterOffsetMm, x, MaxPrinterOffsetMm), qBound(-MaxPrinterOffsetMm, y, MaxPrinterOffsetMm)};
+}
+
+bool AppSettings::setPrinterOffset(const QString &printerName, QPointF offsetMm)
+{
+    const QString file = writableSettingsFile(m_settingsFile);
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    QSettings ini(file, QSettings::IniFormat);
+    const double x = qBound(-MaxPrinterOffsetMm, qIsFinite(offsetMm.x()) ? offsetMm.x() : 0.0, MaxPrinterOffsetMm);
+    const double y = qBound(-MaxPrinterOffsetMm, qIsFinite(offsetMm.y()) ? offsetMm.y() : 0.0, MaxPrinterOffsetMm);
+    ini.setValue(printerOffsetKey(printerName), QStringLiteral("%1;%2").arg(x, 0, 'f', 1).arg(y, 0, 'f', 1));
+    ini.sync();
+    return ini.status() == QSettings::NoError;
 }
 
 QString AppSettings::secret(const char *name) const

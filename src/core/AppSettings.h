@@ -1,7 +1,8 @@
 #pragma once
 
-#include <QString>
 #include <QHash>
+#include <QPointF>
+#include <QString>
 #include <QStringList>
 
 // The client's run-time settings. Each value comes from, in this order of
@@ -60,6 +61,14 @@ public:
     // Stores a secret in the keychain; false with *error when the keychain is
     // not reachable (for example without a D-Bus session).
     static bool storeSecret(const char *name, const QString &value, QString *error = nullptr);
+
+    // Per-printer shift of printed pages in millimetres (x right, y down):
+    // stationery fed slightly off is corrected here, not in the layouts.
+    // Kept in the settings file; (0, 0) for a printer without one.
+    QPointF printerOffset(const QString &printerName) const;
+    // Each value is kept within ±MaxPrinterOffsetMm; false when the file cannot be written.
+    bool setPrinterOffset(const QString &printerName, QPointF offsetMm);
+    static constexpr double MaxPrinterOffsetMm = 50.0;
 
     static QString environmentName(const char *name);
     static QString defaultSettingsFile();

@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QFileDialog>
+#include <QInputDialog>
 #include <QPointer>
 #include <QQueue>
 #include <QTimer>
@@ -13,6 +14,7 @@ struct TestState
     bool on = false;
     QQueue<QMessageBox::StandardButton> answers;
     QQueue<QString> fileNames;
+    QQueue<QString> texts;
     QList<Dialogs::Shown> shown;
     QStringList fileCaptions;
     QQueue<std::function<void(QDialog *)>> modalActions;
@@ -82,6 +84,16 @@ QString Dialogs::getOpenFileName(QWidget *parent, const QString &caption, const 
     return QFileDialog::getOpenFileName(parent, caption, dir, filter);
 }
 
+QString Dialogs::getText(QWidget *parent, const QString &title, const QString &label, const QString &proposal)
+{
+    TestState &s = state();
+    if (s.on)
+        return s.texts.isEmpty() ? proposal : s.texts.dequeue();
+    bool ok = false;
+    const QString text = QInputDialog::getText(parent, title, label, QLineEdit::Normal, proposal, &ok);
+    return ok ? text : proposal;
+}
+
 void Dialogs::setTestMode(bool on)
 {
     state() = TestState{};
@@ -91,6 +103,7 @@ void Dialogs::setTestMode(bool on)
 bool Dialogs::testMode() { return state().on; }
 void Dialogs::queueAnswer(QMessageBox::StandardButton answer) { state().answers.enqueue(answer); }
 void Dialogs::queueFileName(const QString &fileName) { state().fileNames.enqueue(fileName); }
+void Dialogs::queueText(const QString &text) { state().texts.enqueue(text); }
 QList<Dialogs::Shown> Dialogs::shown() { return state().shown; }
 QStringList Dialogs::fileDialogCaptions() { return state().fileCaptions; }
 
@@ -101,6 +114,7 @@ void Dialogs::clearShown()
     s.fileCaptions.clear();
     s.answers.clear();
     s.fileNames.clear();
+    s.texts.clear();
     s.modalActions.clear();
 }
 

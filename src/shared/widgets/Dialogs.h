@@ -33,11 +33,16 @@ public:
     static QString getOpenFileName(QWidget *parent, const QString &caption, const QString &dir = {},
                                    const QString &filter = {});
 
+    // A line of text; the proposal when the user cancels. Test mode: the
+    // next queued text, else the proposal.
+    static QString getText(QWidget *parent, const QString &title, const QString &label, const QString &proposal);
+
     // Test seam.
     static void setTestMode(bool on);
     static bool testMode();
     static void queueAnswer(QMessageBox::StandardButton answer); // next question(); default No
     static void queueFileName(const QString &fileName);          // next file dialog; default cancel
+    static void queueText(const QString &text);                  // next getText
     static QList<Shown> shown();                                 // message boxes, oldest first
     static QStringList fileDialogCaptions();                     // file dialogs asked for
     static void clearShown(); // and forgets unused answers, file names and modal actions
