@@ -1,4 +1,5 @@
 #include "AppSettings.h"
+#include "DocumentWindows.h"
 #include "ListWindows.h"
 #include "MasterDataWindows.h"
 #include "widgets/Dialogs.h"
@@ -49,6 +50,7 @@ int main(int argc, char **argv)
     // the main window finds them by menu ID.
     registerListWindows();
     registerMasterDataWindows();
+    registerDocumentWindows();
 
     QString error;
     if (!StartUp::configureProtocol(&error)) {
