@@ -9,6 +9,7 @@ PACKAGES=(
   libqt6sql6-sqlite libsqlite3-dev qtkeychain-qt6-dev qt6-translations-l10n
   libssl-dev libsodium-dev libpugixml-dev zlib1g-dev libx11-dev libgl-dev
   libbenchmark-dev rapidjson-dev libxlsxwriter-dev
+  libxslt1-dev qt6-webengine-dev
   xvfb xauth python3 python3-zeep python3-openpyxl openssl
 )
 

@@ -1,4 +1,5 @@
 #include "AppSettings.h"
+#include "DocumentWindows.h"
 #include "ListWindows.h"
 #include "MasterDataWindows.h"
 #include "PrintingWindows.h"
@@ -51,6 +52,7 @@ int main(int argc, char **argv)
     registerListWindows();
     registerMasterDataWindows();
     registerPrintingWindows();
+    registerDocumentWindows();
 
     QString error;
     if (!StartUp::configureProtocol(&error)) {

@@ -34,6 +34,7 @@ constexpr int ChangePassword = 38;
 constexpr int Close = 41;
 constexpr int VatoffInvoiceEntry = 40;
 constexpr int VatoffInvoiceList = 54;
+constexpr int VatoffEInvoiceList = 57;
 constexpr int SafeStatus = 68;
 constexpr int Customers = 24;
 constexpr int CustomerShops = 25;
