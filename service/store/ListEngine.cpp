@@ -6,6 +6,7 @@
 #include <QMap>
 #include <QMutex>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <atomic>
@@ -570,6 +571,18 @@ void appendValue(QString &text, const QVariant &value)
 
 // --- A page found by its keys -------------------------------------------
 
+// A list whose SQL does not take the keyed form is told once, not per page.
+void warnOnce(const QString &list, const QString &error)
+{
+    static QMutex mutex;
+    static QSet<QString> told;
+    QMutexLocker lock(&mutex);
+    if (told.contains(list))
+        return;
+    told.insert(list);
+    qWarning("ListEngine: %s is paged the plain way: %s", qPrintable(list), qPrintable(error));
+}
+
 // How many plain index steps one row skipped after a position costs, about
 // (the position's condition is checked on each).
 constexpr qint64 kSkipCostAfterPosition = 8;
@@ -660,7 +673,7 @@ private:
         QString error;
         std::optional<QSqlQuery> q = prepared(db, sql, &error);
         if (!q) {
-            qWarning("ListEngine: %s is paged the plain way: %s", qPrintable(m_list.name), qPrintable(error));
+            warnOnce(m_list.name, error);
             return std::nullopt;
         }
         QList<QSqlRecord> rows = execute(*q, values, m_list);

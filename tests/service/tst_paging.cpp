@@ -118,6 +118,8 @@ private slots:
     void pagesEqualOffsetPaging_data();
     void pagesEqualOffsetPaging();
     void interleavedQueriesKeepApart();
+    void listsOfOtherShapesPagePlainly_data();
+    void listsOfOtherShapesPagePlainly();
     void changesBetweenPagesAreSeen_data();
     void changesBetweenPagesAreSeen();
     void masterListsEqualOffsetPaging_data();
@@ -346,6 +348,29 @@ void TestPaging::interleavedQueriesKeepApart()
             QCOMPARE(keys(ListEngine::run(db(), syntheticList(), p, queries[i].extra)), whole.at(i).mid(p.RecordFrom - 1, kPage));
         }
     }
+}
+
+void TestPaging::listsOfOtherShapesPagePlainly_data()
+{
+    QTest::addColumn<QString>("select");
+    QTest::addColumn<QString>("order");
+    QTest::newRow("ordered by a name the select gives")
+        << "SELECT R.RowId, R.Amount * 2 AS Twice FROM dbo.PAGING_ROWS R" << "Twice";
+    QTest::newRow("DISTINCT") << "SELECT DISTINCT R.RowId, R.State FROM dbo.PAGING_ROWS R" << "R.State";
+}
+
+// SQL the keyed search cannot take still pages, as plain LIMIT/OFFSET.
+void TestPaging::listsOfOtherShapesPagePlainly()
+{
+    QFETCH(QString, select);
+    QFETCH(QString, order);
+    ListDefinition list;
+    list.name = QStringLiteral("Başka biçim");
+    list.select = select;
+    list.baseWhere = QStringLiteral("R.RecStat = 1");
+    list.tieBreaker = QStringLiteral("R.RowId");
+    list.column(QStringLiteral("R.RowId")).column(order);
+    checkWalk(list, rows(0, 0, 1));
 }
 
 void TestPaging::changesBetweenPagesAreSeen_data()
