@@ -16,6 +16,7 @@
 #include "store/PasswordHash.h"
 #include "store/Store.h"
 
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -118,6 +119,8 @@ private slots:
     void pagesEqualOffsetPaging_data();
     void pagesEqualOffsetPaging();
     void interleavedQueriesKeepApart();
+    void tieBreakerOfTwoExpressions_data();
+    void tieBreakerOfTwoExpressions();
     void listsOfOtherShapesPagePlainly_data();
     void listsOfOtherShapesPagePlainly();
     void changesBetweenPagesAreSeen_data();
@@ -310,6 +313,7 @@ void TestPaging::pagesEqualOffsetPaging()
     QFETCH(int, likeColumn);
     QFETCH(QString, like);
     QFETCH(QList<TWhereRecord>, where);
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("paged the plain way")));
     ListEngine::forgetPositions();
     TListSearchParams params = rows(0, 0, order, descending);
     params.LikeColumnID = likeColumn;
@@ -348,6 +352,29 @@ void TestPaging::interleavedQueriesKeepApart()
             QCOMPARE(keys(ListEngine::run(db(), syntheticList(), p, queries[i].extra)), whole.at(i).mid(p.RecordFrom - 1, kPage));
         }
     }
+}
+
+void TestPaging::tieBreakerOfTwoExpressions_data()
+{
+    QTest::addColumn<int>("order");
+    QTest::addColumn<bool>("descending");
+    QTest::newRow("state") << 3 << false;
+    QTest::newRow("state, descending") << 3 << true;
+    QTest::newRow("group: mostly NULL") << 6 << false;
+    QTest::newRow("group: mostly NULL, descending") << 6 << true;
+}
+
+// A list whose rows are told apart by two expressions (day, then key).
+void TestPaging::tieBreakerOfTwoExpressions()
+{
+    QFETCH(int, order);
+    QFETCH(bool, descending);
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("paged the plain way")));
+    ListDefinition list = syntheticList();
+    list.name = QStringLiteral("Deneme, gün sırasıyla");
+    list.tieBreaker = QStringLiteral("R.Day, R.RowId");
+    ListEngine::forgetPositions();
+    checkWalk(list, rows(0, 0, order, descending));
 }
 
 void TestPaging::listsOfOtherShapesPagePlainly_data()
@@ -519,6 +546,7 @@ void TestPaging::masterListsEqualOffsetPaging_data()
 void TestPaging::masterListsEqualOffsetPaging()
 {
     QFETCH(int, kind);
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("paged the plain way")));
     const ListDefinition &list = masterListDefinition(kind);
     const qsizetype columns = list.columns.size();
     for (int column = 0; column < columns; ++column) {
