@@ -651,34 +651,35 @@ void TestPaging::demoVolume()
     QCOMPARE(added, 500);
     QCOMPARE(DemoVolume::count(db), 3500);
 
-    // Numbers unique per company and series, approval numbers unique; 2 to 4
-    // lines and one payment each.
-    QCOMPARE(value("SELECT COUNT(*) FROM (SELECT 1 FROM dbo.INVOICE_VATOFF_MASTER GROUP BY CustomerId, InvoiceSerial, InvoiceNo "
-                   "HAVING COUNT(*) > 1)").toInt(), 0);
+    // Numbers unique per company and series, approval numbers unique, beside
+    // the demo's other invoices too.
+    QCOMPARE(value("SELECT COUNT(*) FROM (SELECT 1 FROM dbo.INVOICE_VATOFF_MASTER WHERE RecStat = 1 "
+                   "GROUP BY CustomerId, InvoiceSerial, InvoiceNo HAVING COUNT(*) > 1)").toInt(), 0);
     QCOMPARE(value("SELECT COUNT(*) FROM (SELECT 1 FROM dbo.INVOICE_VATOFF_MASTER WHERE InvoiceApproveNo <> '' "
                    "GROUP BY InvoiceApproveNo HAVING COUNT(*) > 1)").toInt(), 0);
-    QCOMPARE(value("SELECT COUNT(*) FROM dbo.INVOICE_VATOFF_MASTER M WHERE (SELECT COUNT(*) FROM dbo.INVOICE_VATOFF_DETAIL D "
-                   "WHERE D.InvoiceId = M.InvoiceId) NOT BETWEEN 2 AND 4 OR (SELECT COUNT(*) FROM dbo.INVOICE_VATOFF_PAYMENT P "
-                   "WHERE P.InvoiceId = M.InvoiceId) <> 1").toInt(), 0);
+    // The volume's own invoices: 2 to 4 lines and one payment each.
+    const QString volume = QStringLiteral("SELECT * FROM dbo.INVOICE_VATOFF_MASTER WHERE CreatedBy = '%1'").arg(DemoVolume::kVolumeCreator);
+    auto inVolume = [&](const QString &sql) { return value(QString(sql).replace(QStringLiteral("VOLUME"), volume)); };
+    QCOMPARE(inVolume("SELECT COUNT(*) FROM (VOLUME) M WHERE (SELECT COUNT(*) FROM dbo.INVOICE_VATOFF_DETAIL D "
+                      "WHERE D.InvoiceId = M.InvoiceId) NOT BETWEEN 2 AND 4 OR (SELECT COUNT(*) FROM dbo.INVOICE_VATOFF_PAYMENT P "
+                      "WHERE P.InvoiceId = M.InvoiceId) <> 1").toInt(), 0);
     // Spread: every demo company and all its shops, two years of dates, every state.
-    QCOMPARE(value("SELECT COUNT(DISTINCT CustomerId) FROM dbo.INVOICE_VATOFF_MASTER").toInt(),
+    QCOMPARE(inVolume("SELECT COUNT(DISTINCT CustomerId) FROM (VOLUME)").toInt(),
              value("SELECT COUNT(*) FROM dbo.CUSTOMERS WHERE IsVatoffCustomer = 1").toInt());
-    QCOMPARE(value("SELECT COUNT(DISTINCT ShopId) FROM dbo.INVOICE_VATOFF_MASTER").toInt(),
-             value("SELECT COUNT(*) FROM dbo.CUSTOMER_SHOPS").toInt());
-    QVERIFY(value("SELECT MIN(InvoiceDate) FROM dbo.INVOICE_VATOFF_MASTER").toString()
-            <= Store::dateText(QDate::currentDate().addDays(-700)));
-    QVERIFY(value("SELECT MAX(InvoiceDate) FROM dbo.INVOICE_VATOFF_MASTER").toString() <= Store::dateText(QDate::currentDate()));
-    QCOMPARE(value("SELECT GROUP_CONCAT(S) FROM (SELECT DISTINCT InvoiceApproved || InvoicePrinted || CompendiumConnected AS S "
-                   "FROM dbo.INVOICE_VATOFF_MASTER ORDER BY S)").toString(),
+    QCOMPARE(inVolume("SELECT COUNT(DISTINCT ShopId) FROM (VOLUME)").toInt(), value("SELECT COUNT(*) FROM dbo.CUSTOMER_SHOPS").toInt());
+    QVERIFY(inVolume("SELECT MIN(InvoiceDate) FROM (VOLUME)").toString() <= Store::dateText(QDate::currentDate().addDays(-700)));
+    QVERIFY(inVolume("SELECT MAX(InvoiceDate) FROM (VOLUME)").toString() <= Store::dateText(QDate::currentDate()));
+    QCOMPARE(inVolume("SELECT GROUP_CONCAT(S) FROM (SELECT DISTINCT InvoiceApproved || InvoicePrinted || CompendiumConnected AS S "
+                      "FROM (VOLUME) ORDER BY S)").toString(),
              QStringLiteral("BEH,BHH,EEE,EEH,HEH"));
-    QCOMPARE(value("SELECT COUNT(*) FROM dbo.INVOICE_VATOFF_MASTER WHERE InvoiceApproved = 'H' AND InvoiceApproveStatus = ''").toInt(), 0);
-    QCOMPARE(value("SELECT COUNT(*) FROM dbo.INVOICE_VATOFF_MASTER WHERE InvoiceApproved = 'E' AND InvoiceApproveNo = ''").toInt(), 0);
-    QCOMPARE(value("SELECT COUNT(*) FROM dbo.INVOICE_VATOFF_MASTER WHERE InvoiceApproved <> 'B' AND (InvoiceApprovedAt = '' "
-                   "OR CustomerAssistentId NOT IN (SELECT DefinitionId FROM dbo.DEFINITIONS WHERE RecordType = 19))").toInt(), 0);
-    QCOMPARE(value("SELECT COUNT(*) FROM dbo.INVOICE_VATOFF_MASTER M LEFT JOIN dbo.COMPENDIUM C ON C.CompendiumId = M.CompendiumId "
-                   "AND C.CustomerId = M.CustomerId WHERE M.CompendiumConnected = 'E' AND C.CompendiumId IS NULL").toInt(), 0);
-    QCOMPARE(value("SELECT COUNT(*) FROM dbo.INVOICE_VATOFF_MASTER M JOIN dbo.DEFINITIONS N ON N.DefinitionId = M.TouristNationalityId "
-                   "WHERE N.Code = 'TR'").toInt(), 0);
+    QCOMPARE(inVolume("SELECT COUNT(*) FROM (VOLUME) WHERE InvoiceApproved = 'H' AND InvoiceApproveStatus = ''").toInt(), 0);
+    QCOMPARE(inVolume("SELECT COUNT(*) FROM (VOLUME) WHERE InvoiceApproved = 'E' AND InvoiceApproveNo = ''").toInt(), 0);
+    QCOMPARE(inVolume("SELECT COUNT(*) FROM (VOLUME) WHERE InvoiceApproved <> 'B' AND (InvoiceApprovedAt = '' "
+                      "OR CustomerAssistentId NOT IN (SELECT DefinitionId FROM dbo.DEFINITIONS WHERE RecordType = 19))").toInt(), 0);
+    QCOMPARE(inVolume("SELECT COUNT(*) FROM (VOLUME) M LEFT JOIN dbo.COMPENDIUM C ON C.CompendiumId = M.CompendiumId "
+                      "AND C.CustomerId = M.CustomerId WHERE M.CompendiumConnected = 'E' AND C.CompendiumId IS NULL").toInt(), 0);
+    QCOMPARE(inVolume("SELECT COUNT(*) FROM (VOLUME) M JOIN dbo.DEFINITIONS N ON N.DefinitionId = M.TouristNationalityId "
+                      "WHERE N.Code = 'TR'").toInt(), 0);
 
     // Money: the invoice's totals are those of its stored lines by the shared
     // rule; each line amount and VAT is a whole kuruş; the payment's lira is
@@ -687,7 +688,7 @@ void TestPaging::demoVolume()
         "SELECT D.InvoiceId, D.Quantity, D.UnitPrice, D.VatRate, D.SpecialVatRate, D.LineTotal, D.LineVAT, D.LineSpecialVAT, "
         "P.LocalCurrencyEquivalent, P.PaymentAmount, P.CurrencyRate, M.InvoiceTotal, M.InvoiceVatTotal, M.InvoiceSpecialVatTotal, "
         "M.InvoiceGrandTotal FROM dbo.INVOICE_VATOFF_DETAIL D JOIN dbo.INVOICE_VATOFF_PAYMENT P ON P.InvoiceId = D.InvoiceId "
-        "JOIN dbo.INVOICE_VATOFF_MASTER M ON M.InvoiceId = D.InvoiceId ORDER BY D.InvoiceId, D.LineNo"));
+        "JOIN (%1) M ON M.InvoiceId = D.InvoiceId ORDER BY D.InvoiceId, D.LineNo").arg(volume));
     QString invoice;
     QList<VatoffLineAmounts> amounts;
     QList<Decimal> stored; // lira, amount, rate, the four totals
