@@ -7,12 +7,13 @@
 #include "VelstorEnums.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QHash>
 #include <QScopeGuard>
+#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTime>
-#include <QUuid>
 #include <random>
 
 namespace {
@@ -103,7 +104,6 @@ struct Product
 struct Company
 {
     int id = 0;
-    int assistantId = 0;
     Decimal commissionRate;
     QList<int> shops;
     QList<QString> shopCodes;
@@ -166,6 +166,7 @@ class Filler
 public:
     Filler(QSqlDatabase db, qint64 start)
         : m_db(db)
+        , m_ordinal(start)
         , m_random(20240601u + quint32(start))
         , m_today(QDate::currentDate())
     {
@@ -181,6 +182,7 @@ public:
         m_agencies = definitions(tdTurizmAcente);
         m_paymentTypes = definitions(tdOdemeTipi);
         m_reasons = definitions(tdVatoffRedSebebi);
+        m_assistants = definitions(tdGumrukAsistani);
         for (const Definition &country : definitions(tdUlke))
             m_countries.insert(country.code, country.id);
         for (const Nation &nation : nations()) {
@@ -197,26 +199,50 @@ public:
 
     void add(qint64 count)
     {
-        Insert master(m_db, QStringLiteral("dbo.INVOICE_VATOFF_MASTER"),
-                      {"InvoiceId", "InvoiceDate", "InvoiceSerial", "InvoiceNo", "ReferenceNo", "RFIDId", "Representer", "Note",
-                       "TouristNameSurname", "TouristNationalityId", "TouristPassportId", "TouristAdress", "TouristTelephone",
-                       "TouristHotelName", "CustomId", "DestinationCountryId", "DestinationCityName", "LeavingDate", "LeavingTime",
-                       "TransportTypeId", "TransportCompanyId", "TransportCompanyJourneyNo", "TouristAgencyId", "TouristGuideName",
-                       "InvoicePrinted", "InvoicePrintedCount", "InvoicePrintedBy", "InvoicePrintDate", "InvoiceApproved",
-                       "InvoiceApproveDate", "InvoiceApproveNo", "InvoiceApproveStatus", "InvoiceApprovedBy", "CustomerId",
-                       "ShopId", "CustomerAssistentId", "CompendiumId", "CompendiumConnected", "CompendiumDate", "CompendiumNo",
-                       "CommissionRate", "CommissionTotal", "CreatedBy", "CreateDate"});
-        Insert line(m_db, QStringLiteral("dbo.INVOICE_VATOFF_DETAIL"),
-                    {"InvoiceId", "LineNo", "ProductId", "ProductCode", "ProductName", "ProductNameOrginal", "ProductShortName",
-                     "ProductGtip", "Quantity", "UnitId", "UnitPrice", "VatRate", "SpecialVatRate", "LineTotal", "LineVAT"});
-        Insert payment(m_db, QStringLiteral("dbo.INVOICE_VATOFF_PAYMENT"),
-                       {"InvoiceId", "PaymentAmount", "CurrencyId", "CurrencyRate", "LocalCurrencyEquivalent", "PaymentTypeId"});
+        // Columns a store may have beyond the first schema: the invoice's
+        // own totals, when its approval was recorded, each line's special VAT.
+        const QSet<QString> masterColumns = columnsOf(QStringLiteral("INVOICE_VATOFF_MASTER"));
+        const QSet<QString> lineColumns = columnsOf(QStringLiteral("INVOICE_VATOFF_DETAIL"));
+        for (const char *column : {"InvoiceTotal", "InvoiceVatTotal", "InvoiceSpecialVatTotal", "InvoiceGrandTotal", "InvoiceApprovedAt"})
+            m_withMaster.append(masterColumns.contains(QString::fromLatin1(column)));
+        m_withLineSpecialVat = lineColumns.contains(QStringLiteral("LineSpecialVAT"));
+
+        QStringList master = {"InvoiceId", "InvoiceDate", "InvoiceSerial", "InvoiceNo", "ReferenceNo", "RFIDId", "Representer", "Note",
+                              "TouristNameSurname", "TouristNationalityId", "TouristPassportId", "TouristAdress", "TouristTelephone",
+                              "TouristHotelName", "CustomId", "DestinationCountryId", "DestinationCityName", "LeavingDate", "LeavingTime",
+                              "TransportTypeId", "TransportCompanyId", "TransportCompanyJourneyNo", "TouristAgencyId", "TouristGuideName",
+                              "InvoicePrinted", "InvoicePrintedCount", "InvoicePrintedBy", "InvoicePrintDate", "InvoiceApproved",
+                              "InvoiceApproveDate", "InvoiceApproveNo", "InvoiceApproveStatus", "InvoiceApprovedBy", "CustomerId",
+                              "ShopId", "CustomerAssistentId", "CompendiumId", "CompendiumConnected", "CompendiumDate", "CompendiumNo",
+                              "CommissionRate", "CommissionTotal", "CreatedBy", "CreateDate"};
+        const QStringList optional = {"InvoiceTotal", "InvoiceVatTotal", "InvoiceSpecialVatTotal", "InvoiceGrandTotal", "InvoiceApprovedAt"};
+        for (qsizetype i = 0; i < optional.size(); ++i) {
+            if (m_withMaster.at(i))
+                master.append(optional.at(i));
+        }
+        QStringList line = {"InvoiceId", "LineNo", "ProductId", "ProductCode", "ProductName", "ProductNameOrginal", "ProductShortName",
+                            "ProductGtip", "Quantity", "UnitId", "UnitPrice", "VatRate", "SpecialVatRate", "LineTotal", "LineVAT"};
+        if (m_withLineSpecialVat)
+            line.append(QStringLiteral("LineSpecialVAT"));
+        Insert masterInsert(m_db, QStringLiteral("dbo.INVOICE_VATOFF_MASTER"), master);
+        Insert lineInsert(m_db, QStringLiteral("dbo.INVOICE_VATOFF_DETAIL"), line);
+        Insert paymentInsert(m_db, QStringLiteral("dbo.INVOICE_VATOFF_PAYMENT"),
+                             {"InvoiceId", "PaymentAmount", "CurrencyId", "CurrencyRate", "LocalCurrencyEquivalent", "PaymentTypeId"});
         for (qint64 i = 0; i < count; ++i)
-            addInvoice(master, line, payment);
+            addInvoice(masterInsert, lineInsert, paymentInsert);
     }
 
 private:
     // --- master data ---
+
+    QSet<QString> columnsOf(const QString &table)
+    {
+        QSet<QString> columns;
+        QSqlQuery q = exec(m_db, QStringLiteral("PRAGMA dbo.table_info(%1)").arg(table));
+        while (q.next())
+            columns.insert(q.value(1).toString());
+        return columns;
+    }
 
     QList<Definition> definitions(int kind)
     {
@@ -231,11 +257,11 @@ private:
 
     void loadCompanies()
     {
-        QSqlQuery q = exec(m_db, QStringLiteral("SELECT CustomerId, CustomerAssistantId, VatoffCommissionRate FROM dbo.CUSTOMERS "
+        QSqlQuery q = exec(m_db, QStringLiteral("SELECT CustomerId, VatoffCommissionRate FROM dbo.CUSTOMERS "
                                                 "WHERE RecStat = 1 AND IsVatoffCustomer = 1 ORDER BY CustomerId"));
         QList<Company> companies;
         while (q.next())
-            companies.append({q.value(0).toInt(), q.value(1).toInt(), Decimal::fromDouble(q.value(2).toDouble(), 2), {}, {}, {}});
+            companies.append({q.value(0).toInt(), Decimal::fromDouble(q.value(1).toDouble(), 2), {}, {}, {}});
         for (Company &company : companies) {
             QSqlQuery shops = exec(m_db, QStringLiteral("SELECT ShopId, ShopCode FROM dbo.CUSTOMER_SHOPS WHERE CustomerId = ? AND "
                                                         "RecStat = 1 ORDER BY ShopId"),
@@ -395,11 +421,11 @@ private:
             return *found;
         // Issued on the first day of the next month, payable within a month.
         const QDate issued = QDate(month.year(), month.month(), 1).addMonths(1);
-        Summary summary{QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper(), ++m_lastSummaryNo,
+        Summary summary{documentKey(QDateTime(issued, QTime(9, 0))), ++m_lastSummaryNo,
                         Store::dateText(issued) + QStringLiteral(" 00:00:00.000")};
         exec(m_db,
              QStringLiteral("INSERT INTO dbo.COMPENDIUM (CompendiumId, CompendiumNo, CompendiumDate, CustomerId, ExpiryDate, "
-                            "CompendiumType, CommissionRate, CommissionType, CreatedBy, CreateDate) VALUES (?,?,?,?,?,1,?,0,?,?)"),
+                            "CompendiumType, CommissionRate, CommissionType, CreatedBy, CreateDate) VALUES (?,?,?,?,?,1,?,-1,?,?)"),
              {summary.id, summary.number, summary.date, company.id, Store::dateText(issued.addMonths(1)) + QStringLiteral(" 00:00:00.000"),
               company.commissionRate.toDouble(), QString::fromLatin1(DemoVolume::kVolumeCreator), Store::nowText()});
         return *m_summaries.insert(key, summary);
@@ -439,12 +465,15 @@ private:
         }
         const bool printed = approved != QLatin1String("B") || chance(85);
         const QDate approveDate = approved == QLatin1String("B") ? QDate() : leavingDate.addDays(between(0, 2));
+        // Approval numbers are unique: the invoice's place in the volume ends them.
+        ++m_ordinal;
         const QString approveNo = approved == QLatin1String("E")
-                                      ? gate.code + approveDate.toString(QStringLiteral("yy")) + digits(7)
+                                      ? gate.code + approveDate.toString(QStringLiteral("yy")) + QStringLiteral("H%1").arg(m_ordinal, 7, 10, QLatin1Char('0'))
                                       : QString();
         const QString reason = approved == QLatin1String("H") && !m_reasons.isEmpty() ? pick(m_reasons).name : QString();
 
-        const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+        const QDateTime created(invoiceDate, QTime(9, 0).addSecs(between(0, 36000)));
+        const QString id = documentKey(created);
         const QList<Line> invoiceLines = lines(company, daysAgo);
         QList<VatoffLineAmounts> amounts;
         for (const Line &l : invoiceLines)
@@ -464,7 +493,7 @@ private:
         }
 
         const QString noDateTime = QStringLiteral("1899-12-30 00:00:00.000");
-        master.run({id, Store::dateText(invoiceDate), serial, QStringLiteral("%1").arg(number, 7, 10, QLatin1Char('0')),
+        master.run(QVariantList{id, Store::dateText(invoiceDate), serial, QStringLiteral("%1").arg(number, 7, 10, QLatin1Char('0')),
                     chance(30) ? QStringLiteral("REF") + digits(8) : QString(),
                     chance(20) ? QStringLiteral("E28011600000") + digits(12) : QString(), pickText(kStaff),
                     chance(10) ? pickText(kNotes) : QString(),
@@ -481,27 +510,59 @@ private:
                     printed ? Store::dateText(invoiceDate) + QStringLiteral(" 00:00:00.000") : QString(), approved,
                     approveDate.isValid() ? Store::dateText(approveDate) : QString(), approveNo, reason,
                     approveDate.isValid() ? QStringLiteral("GUMRUK") : QString(), company.id, company.shops.at(shopIndex),
-                    company.assistantId, linked ? summary.id : QString(), linked ? QStringLiteral("E") : QStringLiteral("H"),
-                    linked ? summary.date : noDateTime, linked ? QString::number(summary.number) : QString(),
-                    linked ? company.commissionRate.toDouble() : 0.0, commission.toDouble(),
-                    QString::fromLatin1(DemoVolume::kVolumeCreator),
-                    Store::dateText(invoiceDate) + QStringLiteral(" %1:00.000").arg(QTime(9, 0).addSecs(between(0, 36000)).toString(QStringLiteral("hh:mm")))});
+                    approveDate.isValid() && !m_assistants.isEmpty() ? pick(m_assistants).id : 0, linked ? summary.id : QString(),
+                    linked ? QStringLiteral("E") : QStringLiteral("H"), linked ? summary.date : noDateTime,
+                    linked ? QString::number(summary.number) : QString(), linked ? company.commissionRate.toDouble() : 0.0,
+                    commission.toDouble(), QString::fromLatin1(DemoVolume::kVolumeCreator), Store::dateTimeText(created)}
+                   + optional({totals.subTotal.rounded(2).toDouble(), totals.vatTotal.rounded(2).toDouble(),
+                               totals.specialVatTotal.rounded(2).toDouble(), totals.grandTotal().rounded(2).toDouble(),
+                               approveDate.isValid() ? Store::dateTimeText(QDateTime(approveDate, QTime(10, 0).addSecs(between(0, 28800))))
+                                                     : QString()}));
 
         int lineNo = 0;
         for (const Line &l : invoiceLines) {
             const Decimal lineTotal = vatoffLineTotal(l.amounts);
             const Product &p = *l.product;
-            lineInsert.run({id, ++lineNo, p.id, p.code, p.name, p.name, p.shortName, p.gtip, l.amounts.quantity.rounded(2).toDouble(),
-                            p.unitId, l.amounts.unitPrice.rounded(4).toDouble(), p.vatRate, p.specialVatRate,
-                            lineTotal.rounded(6).toDouble(), lineTotal.percent(p.vatRate).rounded(6).toDouble()});
+            QVariantList values{id, ++lineNo, p.id, p.code, p.name, p.name, p.shortName, p.gtip, l.amounts.quantity.rounded(2).toDouble(),
+                                p.unitId, l.amounts.unitPrice.rounded(4).toDouble(), p.vatRate, p.specialVatRate,
+                                lineTotal.rounded(6).toDouble(), lineTotal.percent(p.vatRate).toDouble()};
+            if (m_withLineSpecialVat)
+                values.append(lineTotal.percent(p.specialVatRate).toDouble());
+            lineInsert.run(values);
         }
 
         const Decimal grandTotal = totals.grandTotal().rounded(2);
         const QString currencyCode = chance(25) ? QStringLiteral("TL") : QString::fromUtf8(nation.currency);
         const Currency &currency = m_currencies.contains(currencyCode) ? m_currencies[currencyCode] : m_currencies[QStringLiteral("TL")];
         const Decimal rate = rateOn(currency, daysAgo);
-        paymentInsert.run({id, inCurrency(grandTotal, rate).toDouble(), currency.id, rate.toDouble(), grandTotal.toDouble(),
+        // The tourist pays the total in the currency, to the cent; its lira is
+        // that amount at the rate.
+        const Decimal amount = inCurrency(grandTotal, rate);
+        paymentInsert.run({id, amount.toDouble(), currency.id, rate.toDouble(), (amount * rate).rounded(2).toDouble(),
                            pick(m_paymentTypes).id});
+    }
+
+    // The values of the optional master columns the store has, in their order.
+    QVariantList optional(const QVariantList &values) const
+    {
+        QVariantList present;
+        for (qsizetype i = 0; i < values.size(); ++i) {
+            if (m_withMaster.at(i))
+                present.append(values.at(i));
+        }
+        return present;
+    }
+
+    // A document key as the service gives them: the creation time in
+    // milliseconds, then 80 random bits, 32 hexadecimal digits.
+    QString documentKey(const QDateTime &created)
+    {
+        const quint64 millis = quint64(created.toMSecsSinceEpoch()) & 0xFFFFFFFFFFFFull;
+        const quint64 high = ((quint64(m_random()) << 32) | m_random()) & 0xFFFFFFFFFFull;
+        const quint64 low = ((quint64(m_random()) << 32) | m_random()) & 0xFFFFFFFFFFull;
+        return (QStringLiteral("%1").arg(millis, 12, 16, QLatin1Char('0')) + QStringLiteral("%1").arg(high, 10, 16, QLatin1Char('0'))
+                + QStringLiteral("%1").arg(low, 10, 16, QLatin1Char('0')))
+            .toUpper();
     }
 
     QString cityOf(const QString &countryCode)
@@ -514,10 +575,13 @@ private:
     }
 
     QSqlDatabase m_db;
+    qint64 m_ordinal; // the volume's invoices so far, this one included
+    QList<bool> m_withMaster;
+    bool m_withLineSpecialVat = false;
     std::mt19937 m_random;
     QDate m_today;
     QList<Company> m_companies;
-    QList<Definition> m_gates, m_airlines, m_shipping, m_road, m_agencies, m_paymentTypes, m_reasons;
+    QList<Definition> m_gates, m_airlines, m_shipping, m_road, m_agencies, m_paymentTypes, m_reasons, m_assistants;
     QHash<QString, int> m_countries; // code → definition id
     QList<const Nation *> m_nations;
     QHash<QString, Currency> m_currencies;

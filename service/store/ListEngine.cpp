@@ -6,8 +6,10 @@
 #include <QMap>
 #include <QMutex>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <algorithm>
 #include <atomic>
 #include <optional>
 #include <sqlite3.h>
@@ -177,19 +179,22 @@ Filter filterOf(const ListDefinition &list, const TListSearchParams &params, con
     return filter;
 }
 
+// The expressions of a tie-breaker such as "M.LeavingTime, M.InvoiceId".
+QStringList tieParts(const QString &tieBreaker);
+
 // The order column, then the tie-breaker in the same direction, so that a
 // descending list is the ascending one reversed and one index serves both.
 struct Ordering
 {
     QString expression;
-    QString tie;
+    QStringList ties;
     bool descending = false;
 
     QString direction() const { return descending ? QStringLiteral("DESC") : QStringLiteral("ASC"); }
     QString clause() const
     {
         QString sql = QStringLiteral(" ORDER BY %1 %2").arg(expression, direction());
-        if (!tie.isEmpty())
+        for (const QString &tie : ties)
             sql += QStringLiteral(", %1 %2").arg(tie, direction());
         return sql;
     }
@@ -200,7 +205,7 @@ Ordering orderingOf(const ListDefinition &list, const TListSearchParams &params)
     const int column = params.OrderByColumnID < 0 ? 0 : params.OrderByColumnID;
     Ordering ordering;
     ordering.expression = gridColumn(list, column, "sıralama").sql;
-    ordering.tie = list.tieBreaker;
+    ordering.ties = tieParts(list.tieBreaker);
     ordering.descending = params.OrderBySortType.trimmed().compare(QLatin1String("DESC"), Qt::CaseInsensitive) == 0;
     return ordering;
 }
@@ -331,6 +336,24 @@ std::optional<QList<Token>> topLevelTokens(const QString &sql)
     if (depth != 0)
         return std::nullopt;
     return tokens;
+}
+
+QStringList tieParts(const QString &tieBreaker)
+{
+    const std::optional<QList<Token>> tokens = topLevelTokens(tieBreaker);
+    if (!tokens)
+        return {tieBreaker.trimmed()};
+    QStringList parts;
+    qsizetype begin = 0;
+    for (const Token &token : *tokens) {
+        if (token.end - token.begin == 1 && tieBreaker.at(token.begin) == QLatin1Char(',')) {
+            parts.append(tieBreaker.mid(begin, token.begin - begin).trimmed());
+            begin = token.end;
+        }
+    }
+    parts.append(tieBreaker.mid(begin).trimmed());
+    parts.removeAll(QString());
+    return parts;
 }
 
 struct JoinClause
@@ -476,13 +499,13 @@ void noteChanges(QSqlDatabase &db, sqlite3 *handle)
     ++g_epoch;
 }
 
-// The last row of a page served: its order value and key, and how many rows
-// of the list come up to and including it.
+// The last row of a page served: its order value and tie-breaker values,
+// and how many rows of the list come up to and including it.
 struct Position
 {
     qint64 rows = 0;
     QVariant order;
-    QVariant key;
+    QVariantList keys;
     quint64 epoch = 0;
     quint64 stamp = 0;
 };
@@ -579,6 +602,18 @@ void appendValue(QString &text, const QVariant &value)
 
 // --- A page found by its keys -------------------------------------------
 
+// A list whose SQL does not take the keyed form is told once, not per page.
+void warnOnce(const QString &list, const QString &error)
+{
+    static QMutex mutex;
+    static QSet<QString> told;
+    QMutexLocker lock(&mutex);
+    if (told.contains(list))
+        return;
+    told.insert(list);
+    qWarning("ListEngine: %s is paged the plain way: %s", qPrintable(list), qPrintable(error));
+}
+
 // How many plain index steps one row skipped after a position costs, about
 // (the position's condition is checked on each).
 constexpr qint64 kSkipCostAfterPosition = 8;
@@ -592,7 +627,7 @@ public:
         , m_ordering(ordering)
     {
         QString used = m_filter.conditions.join(QLatin1Char(' '));
-        used += QLatin1Char(' ') + ordering.expression + QLatin1Char(' ') + ordering.tie;
+        used += QLatin1Char(' ') + ordering.expression + QLatin1Char(' ') + ordering.ties.join(QLatin1Char(' '));
         m_keyFrom = keyFrom(parts, used);
         m_columns = parts.columns;
         m_from = parts.from;
@@ -626,7 +661,8 @@ public:
             if (!page)
                 return page;
         }
-        if (!page->isEmpty()) {
+        const bool keyed = std::none_of(last.keys.cbegin(), last.keys.cend(), [](const QVariant &key) { return key.isNull(); });
+        if (!page->isEmpty() && keyed) {
             last.rows = range.offset + page->size();
             last.epoch = epoch;
             positionCache().remember(query, last);
@@ -648,7 +684,7 @@ private:
     }
 
     // The keys of the page (after `start` when given), then the page's rows
-    // joined to them. The last row's order value and key go to *last.
+    // joined to them. The last row's order value and keys go to *last.
     std::optional<QList<QSqlRecord>> fetch(QSqlDatabase db, const RowRange &range, const std::optional<Position> &start,
                                            Position *last) const
     {
@@ -660,25 +696,35 @@ private:
             skip = range.offset - start->rows;
         }
         const QString where = conditions.isEmpty() ? QString() : QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
-        const QString keys = QStringLiteral("SELECT %1 AS PAGE_KEY, %2 AS PAGE_ORDER FROM %3%4%5 LIMIT ? OFFSET ?")
-                                 .arg(m_ordering.tie, m_ordering.expression, m_keyFrom, where, m_ordering.clause());
+        QStringList keyColumns, outerColumns, join;
+        for (qsizetype i = 0; i < m_ordering.ties.size(); ++i) {
+            const QString name = QStringLiteral("PAGE_KEY%1").arg(i + 1);
+            keyColumns.append(QStringLiteral("%1 AS %2").arg(m_ordering.ties.at(i), name));
+            outerColumns.append(QStringLiteral("PAGE_KEYS.") + name);
+            join.append(QStringLiteral("%1 = PAGE_KEYS.%2").arg(m_ordering.ties.at(i), name));
+        }
+        const QString keys = QStringLiteral("SELECT %1 AS PAGE_ORDER, %2 FROM %3%4%5 LIMIT ? OFFSET ?")
+                                 .arg(m_ordering.expression, keyColumns.join(QStringLiteral(", ")), m_keyFrom, where, m_ordering.clause());
         values << range.limit << skip;
-        const QString sql = QStringLiteral("SELECT %1, PAGE_KEYS.PAGE_ORDER, PAGE_KEYS.PAGE_KEY FROM (%2) AS PAGE_KEYS "
-                                           "CROSS JOIN %3 WHERE %4 = PAGE_KEYS.PAGE_KEY%5")
-                                .arg(m_columns, keys, m_from, m_ordering.tie, m_ordering.clause());
+        const QString sql = QStringLiteral("SELECT %1, PAGE_KEYS.PAGE_ORDER, %2 FROM (%3) AS PAGE_KEYS CROSS JOIN %4 WHERE %5%6")
+                                .arg(m_columns, outerColumns.join(QStringLiteral(", ")), keys, m_from,
+                                     join.join(QStringLiteral(" AND ")), m_ordering.clause());
         QString error;
         std::optional<QSqlQuery> q = prepared(db, sql, &error);
         if (!q) {
-            qWarning("ListEngine: %s is paged the plain way: %s", qPrintable(m_list.name), qPrintable(error));
+            warnOnce(m_list.name, error);
             return std::nullopt;
         }
         QList<QSqlRecord> rows = execute(*q, values, m_list);
+        const int ours = int(m_ordering.ties.size()) + 1;
         for (QSqlRecord &row : rows) {
-            const int count = row.count();
-            last->order = boundValue(row.value(count - 2));
-            last->key = boundValue(row.value(count - 1));
-            row.remove(count - 1);
-            row.remove(count - 2);
+            const int first = row.count() - ours;
+            last->order = boundValue(row.value(first));
+            last->keys.clear();
+            for (int i = first + 1; i < row.count(); ++i)
+                last->keys.append(boundValue(row.value(i)));
+            for (int i = row.count() - 1; i >= first; --i)
+                row.remove(i);
         }
         return rows;
     }
@@ -688,15 +734,16 @@ private:
     QString after(const Position &start, QVariantList *values) const
     {
         const QString &o = m_ordering.expression;
-        const QString &t = m_ordering.tie;
+        const QString t = m_ordering.ties.join(QStringLiteral(", "));
+        const QString marks = QStringList(m_ordering.ties.size(), QStringLiteral("?")).join(QStringLiteral(", "));
         if (start.order.isNull()) {
-            *values << start.key;
-            return m_ordering.descending ? QStringLiteral("(%1 IS NULL AND %2 < ?)").arg(o, t)
-                                         : QStringLiteral("((%1 IS NULL AND %2 > ?) OR %1 IS NOT NULL)").arg(o, t);
+            *values << start.keys;
+            return m_ordering.descending ? QStringLiteral("(%1 IS NULL AND (%2) < (%3))").arg(o, t, marks)
+                                         : QStringLiteral("((%1 IS NULL AND (%2) > (%3)) OR %1 IS NOT NULL)").arg(o, t, marks);
         }
-        *values << start.order << start.key;
-        return m_ordering.descending ? QStringLiteral("((%1, %2) < (?, ?) OR %1 IS NULL)").arg(o, t)
-                                     : QStringLiteral("(%1, %2) > (?, ?)").arg(o, t);
+        *values << start.order << start.keys;
+        return m_ordering.descending ? QStringLiteral("((%1, %2) < (?, %3) OR %1 IS NULL)").arg(o, t, marks)
+                                     : QStringLiteral("(%1, %2) > (?, %3)").arg(o, t, marks);
     }
 
     const ListDefinition &m_list;

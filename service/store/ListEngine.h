@@ -46,9 +46,10 @@ struct ListDefinition
     QString baseWhere;          // fixed condition (e.g. "C.RecStat = 1"), may be empty
     QList<ListField> columns;   // grid column n → columns[n]; column 0 is the key
     QHash<QString, ListField> whereFields; // allowed WhereFieldName (upper-cased) → SQL
-    // Appended to every ORDER BY so pages do not overlap: one expression that
-    // names a row of the list alone (its key). Without it pages are plain
-    // LIMIT/OFFSET slices of the whole select.
+    // Appended to every ORDER BY so pages do not overlap: expressions that
+    // together name a row of the list alone, its key last ("M.InvoiceId",
+    // "M.LeavingTime, M.InvoiceId"). Without it pages are plain LIMIT/OFFSET
+    // slices of the whole select.
     QString tieBreaker;
 
     ListDefinition &column(const QString &sql, ListFieldType type = ListFieldType::Text);

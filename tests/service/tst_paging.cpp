@@ -16,6 +16,7 @@
 #include "store/PasswordHash.h"
 #include "store/Store.h"
 
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -118,6 +119,10 @@ private slots:
     void pagesEqualOffsetPaging_data();
     void pagesEqualOffsetPaging();
     void interleavedQueriesKeepApart();
+    void tieBreakerOfTwoExpressions_data();
+    void tieBreakerOfTwoExpressions();
+    void listsOfOtherShapesPagePlainly_data();
+    void listsOfOtherShapesPagePlainly();
     void changesBetweenPagesAreSeen_data();
     void changesBetweenPagesAreSeen();
     void masterListsEqualOffsetPaging_data();
@@ -308,6 +313,7 @@ void TestPaging::pagesEqualOffsetPaging()
     QFETCH(int, likeColumn);
     QFETCH(QString, like);
     QFETCH(QList<TWhereRecord>, where);
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("paged the plain way")));
     ListEngine::forgetPositions();
     TListSearchParams params = rows(0, 0, order, descending);
     params.LikeColumnID = likeColumn;
@@ -346,6 +352,52 @@ void TestPaging::interleavedQueriesKeepApart()
             QCOMPARE(keys(ListEngine::run(db(), syntheticList(), p, queries[i].extra)), whole.at(i).mid(p.RecordFrom - 1, kPage));
         }
     }
+}
+
+void TestPaging::tieBreakerOfTwoExpressions_data()
+{
+    QTest::addColumn<int>("order");
+    QTest::addColumn<bool>("descending");
+    QTest::newRow("state") << 3 << false;
+    QTest::newRow("state, descending") << 3 << true;
+    QTest::newRow("group: mostly NULL") << 6 << false;
+    QTest::newRow("group: mostly NULL, descending") << 6 << true;
+}
+
+// A list whose rows are told apart by two expressions (day, then key).
+void TestPaging::tieBreakerOfTwoExpressions()
+{
+    QFETCH(int, order);
+    QFETCH(bool, descending);
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("paged the plain way")));
+    ListDefinition list = syntheticList();
+    list.name = QStringLiteral("Deneme, gün sırasıyla");
+    list.tieBreaker = QStringLiteral("R.Day, R.RowId");
+    ListEngine::forgetPositions();
+    checkWalk(list, rows(0, 0, order, descending));
+}
+
+void TestPaging::listsOfOtherShapesPagePlainly_data()
+{
+    QTest::addColumn<QString>("select");
+    QTest::addColumn<QString>("order");
+    QTest::newRow("ordered by a name the select gives")
+        << "SELECT R.RowId, R.Amount * 2 AS Twice FROM dbo.PAGING_ROWS R" << "Twice";
+    QTest::newRow("DISTINCT") << "SELECT DISTINCT R.RowId, R.State FROM dbo.PAGING_ROWS R" << "R.State";
+}
+
+// SQL the keyed search cannot take still pages, as plain LIMIT/OFFSET.
+void TestPaging::listsOfOtherShapesPagePlainly()
+{
+    QFETCH(QString, select);
+    QFETCH(QString, order);
+    ListDefinition list;
+    list.name = QStringLiteral("Başka biçim");
+    list.select = select;
+    list.baseWhere = QStringLiteral("R.RecStat = 1");
+    list.tieBreaker = QStringLiteral("R.RowId");
+    list.column(QStringLiteral("R.RowId")).column(order);
+    checkWalk(list, rows(0, 0, 1));
 }
 
 void TestPaging::changesBetweenPagesAreSeen_data()
@@ -494,6 +546,7 @@ void TestPaging::masterListsEqualOffsetPaging_data()
 void TestPaging::masterListsEqualOffsetPaging()
 {
     QFETCH(int, kind);
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("paged the plain way")));
     const ListDefinition &list = masterListDefinition(kind);
     const qsizetype columns = list.columns.size();
     for (int column = 0; column < columns; ++column) {
@@ -572,6 +625,23 @@ void TestPaging::demoVolume()
     QVERIFY2(store.open(&error), qPrintable(error));
     QSqlDatabase db = store.connection();
     QVERIFY(DemoData::fill(db));
+    auto value = [&](const QString &sql) {
+        QSqlQuery q = runQuery(db, sql);
+        return q.next() ? q.value(0) : QVariant();
+    };
+    // A store that keeps each invoice's own totals, when its approval was
+    // recorded and each line's special VAT gets them filled too.
+    for (const auto &[table, column, type] :
+         {std::tuple{"INVOICE_VATOFF_MASTER", "InvoiceTotal", "REAL NOT NULL DEFAULT 0"},
+          std::tuple{"INVOICE_VATOFF_MASTER", "InvoiceVatTotal", "REAL NOT NULL DEFAULT 0"},
+          std::tuple{"INVOICE_VATOFF_MASTER", "InvoiceSpecialVatTotal", "REAL NOT NULL DEFAULT 0"},
+          std::tuple{"INVOICE_VATOFF_MASTER", "InvoiceGrandTotal", "REAL NOT NULL DEFAULT 0"},
+          std::tuple{"INVOICE_VATOFF_MASTER", "InvoiceApprovedAt", "TEXT NOT NULL DEFAULT ''"},
+          std::tuple{"INVOICE_VATOFF_DETAIL", "LineSpecialVAT", "REAL NOT NULL DEFAULT 0"}}) {
+        if (value(QStringLiteral("SELECT COUNT(*) FROM pragma_table_info('%1', 'dbo') WHERE name = '%2'").arg(table, column)).toInt() == 0)
+            runQuery(db, QStringLiteral("ALTER TABLE dbo.%1 ADD COLUMN %2 %3").arg(table, column, type));
+    }
+
     qint64 added = -1;
     QVERIFY2(DemoVolume::fill(db, 3000, &error, &added), qPrintable(error));
     QCOMPARE(added, 3000);
@@ -581,69 +651,75 @@ void TestPaging::demoVolume()
     QCOMPARE(added, 500);
     QCOMPARE(DemoVolume::count(db), 3500);
 
-    auto value = [&](const QString &sql) {
-        QSqlQuery q = runQuery(db, sql);
-        return q.next() ? q.value(0) : QVariant();
-    };
-    // Numbers unique per company and series; 2 to 4 lines and one payment each.
-    QCOMPARE(value("SELECT COUNT(*) FROM (SELECT 1 FROM dbo.INVOICE_VATOFF_MASTER GROUP BY CustomerId, InvoiceSerial, InvoiceNo "
-                   "HAVING COUNT(*) > 1)").toInt(), 0);
-    QCOMPARE(value("SELECT COUNT(*) FROM dbo.INVOICE_VATOFF_MASTER M WHERE (SELECT COUNT(*) FROM dbo.INVOICE_VATOFF_DETAIL D "
-                   "WHERE D.InvoiceId = M.InvoiceId) NOT BETWEEN 2 AND 4 OR (SELECT COUNT(*) FROM dbo.INVOICE_VATOFF_PAYMENT P "
-                   "WHERE P.InvoiceId = M.InvoiceId) <> 1").toInt(), 0);
+    // Numbers unique per company and series, approval numbers unique, beside
+    // the demo's other invoices too.
+    QCOMPARE(value("SELECT COUNT(*) FROM (SELECT 1 FROM dbo.INVOICE_VATOFF_MASTER WHERE RecStat = 1 "
+                   "GROUP BY CustomerId, InvoiceSerial, InvoiceNo HAVING COUNT(*) > 1)").toInt(), 0);
+    QCOMPARE(value("SELECT COUNT(*) FROM (SELECT 1 FROM dbo.INVOICE_VATOFF_MASTER WHERE InvoiceApproveNo <> '' "
+                   "GROUP BY InvoiceApproveNo HAVING COUNT(*) > 1)").toInt(), 0);
+    // The volume's own invoices: 2 to 4 lines and one payment each.
+    const QString volume = QStringLiteral("SELECT * FROM dbo.INVOICE_VATOFF_MASTER WHERE CreatedBy = '%1'").arg(DemoVolume::kVolumeCreator);
+    auto inVolume = [&](const QString &sql) { return value(QString(sql).replace(QStringLiteral("VOLUME"), volume)); };
+    QCOMPARE(inVolume("SELECT COUNT(*) FROM (VOLUME) M WHERE (SELECT COUNT(*) FROM dbo.INVOICE_VATOFF_DETAIL D "
+                      "WHERE D.InvoiceId = M.InvoiceId) NOT BETWEEN 2 AND 4 OR (SELECT COUNT(*) FROM dbo.INVOICE_VATOFF_PAYMENT P "
+                      "WHERE P.InvoiceId = M.InvoiceId) <> 1").toInt(), 0);
     // Spread: every demo company and all its shops, two years of dates, every state.
-    QCOMPARE(value("SELECT COUNT(DISTINCT CustomerId) FROM dbo.INVOICE_VATOFF_MASTER").toInt(),
+    QCOMPARE(inVolume("SELECT COUNT(DISTINCT CustomerId) FROM (VOLUME)").toInt(),
              value("SELECT COUNT(*) FROM dbo.CUSTOMERS WHERE IsVatoffCustomer = 1").toInt());
-    QCOMPARE(value("SELECT COUNT(DISTINCT ShopId) FROM dbo.INVOICE_VATOFF_MASTER").toInt(),
-             value("SELECT COUNT(*) FROM dbo.CUSTOMER_SHOPS").toInt());
-    QVERIFY(value("SELECT MIN(InvoiceDate) FROM dbo.INVOICE_VATOFF_MASTER").toString()
-            <= Store::dateText(QDate::currentDate().addDays(-700)));
-    QVERIFY(value("SELECT MAX(InvoiceDate) FROM dbo.INVOICE_VATOFF_MASTER").toString() <= Store::dateText(QDate::currentDate()));
-    QCOMPARE(value("SELECT GROUP_CONCAT(S) FROM (SELECT DISTINCT InvoiceApproved || InvoicePrinted || CompendiumConnected AS S "
-                   "FROM dbo.INVOICE_VATOFF_MASTER ORDER BY S)").toString(),
+    QCOMPARE(inVolume("SELECT COUNT(DISTINCT ShopId) FROM (VOLUME)").toInt(), value("SELECT COUNT(*) FROM dbo.CUSTOMER_SHOPS").toInt());
+    QVERIFY(inVolume("SELECT MIN(InvoiceDate) FROM (VOLUME)").toString() <= Store::dateText(QDate::currentDate().addDays(-700)));
+    QVERIFY(inVolume("SELECT MAX(InvoiceDate) FROM (VOLUME)").toString() <= Store::dateText(QDate::currentDate()));
+    QCOMPARE(inVolume("SELECT GROUP_CONCAT(S) FROM (SELECT DISTINCT InvoiceApproved || InvoicePrinted || CompendiumConnected AS S "
+                      "FROM (VOLUME) ORDER BY S)").toString(),
              QStringLiteral("BEH,BHH,EEE,EEH,HEH"));
-    QCOMPARE(value("SELECT COUNT(*) FROM dbo.INVOICE_VATOFF_MASTER WHERE InvoiceApproved = 'H' AND InvoiceApproveStatus = ''").toInt(), 0);
-    QCOMPARE(value("SELECT COUNT(*) FROM dbo.INVOICE_VATOFF_MASTER WHERE InvoiceApproved = 'E' AND InvoiceApproveNo = ''").toInt(), 0);
-    QCOMPARE(value("SELECT COUNT(*) FROM dbo.INVOICE_VATOFF_MASTER M LEFT JOIN dbo.COMPENDIUM C ON C.CompendiumId = M.CompendiumId "
-                   "AND C.CustomerId = M.CustomerId WHERE M.CompendiumConnected = 'E' AND C.CompendiumId IS NULL").toInt(), 0);
-    QCOMPARE(value("SELECT COUNT(*) FROM dbo.INVOICE_VATOFF_MASTER M JOIN dbo.DEFINITIONS N ON N.DefinitionId = M.TouristNationalityId "
-                   "WHERE N.Code = 'TR'").toInt(), 0);
+    QCOMPARE(inVolume("SELECT COUNT(*) FROM (VOLUME) WHERE InvoiceApproved = 'H' AND InvoiceApproveStatus = ''").toInt(), 0);
+    QCOMPARE(inVolume("SELECT COUNT(*) FROM (VOLUME) WHERE InvoiceApproved = 'E' AND InvoiceApproveNo = ''").toInt(), 0);
+    QCOMPARE(inVolume("SELECT COUNT(*) FROM (VOLUME) WHERE InvoiceApproved <> 'B' AND (InvoiceApprovedAt = '' "
+                      "OR CustomerAssistentId NOT IN (SELECT DefinitionId FROM dbo.DEFINITIONS WHERE RecordType = 19))").toInt(), 0);
+    QCOMPARE(inVolume("SELECT COUNT(*) FROM (VOLUME) M LEFT JOIN dbo.COMPENDIUM C ON C.CompendiumId = M.CompendiumId "
+                      "AND C.CustomerId = M.CustomerId WHERE M.CompendiumConnected = 'E' AND C.CompendiumId IS NULL").toInt(), 0);
+    QCOMPARE(inVolume("SELECT COUNT(*) FROM (VOLUME) M JOIN dbo.DEFINITIONS N ON N.DefinitionId = M.TouristNationalityId "
+                      "WHERE N.Code = 'TR'").toInt(), 0);
 
-    // Money: each payment's lira is the invoice's grand total by the shared
-    // rule from its stored lines; each line amount and VAT are whole kuruş, so
-    // sums in kuruş equal the sums of the parts.
-    QSqlQuery lines = runQuery(db, QStringLiteral("SELECT D.InvoiceId, D.Quantity, D.UnitPrice, D.VatRate, D.SpecialVatRate, D.LineTotal, "
-                                                  "D.LineVAT, P.LocalCurrencyEquivalent, P.PaymentAmount, P.CurrencyRate "
-                                                  "FROM dbo.INVOICE_VATOFF_DETAIL D JOIN dbo.INVOICE_VATOFF_PAYMENT P ON P.InvoiceId = D.InvoiceId "
-                                                  "ORDER BY D.InvoiceId, D.LineNo"));
+    // Money: the invoice's totals are those of its stored lines by the shared
+    // rule; each line amount and VAT is a whole kuruş; the payment's lira is
+    // its amount at its rate and covers the total to half a cent of the currency.
+    QSqlQuery lines = runQuery(db, QStringLiteral(
+        "SELECT D.InvoiceId, D.Quantity, D.UnitPrice, D.VatRate, D.SpecialVatRate, D.LineTotal, D.LineVAT, D.LineSpecialVAT, "
+        "P.LocalCurrencyEquivalent, P.PaymentAmount, P.CurrencyRate, M.InvoiceTotal, M.InvoiceVatTotal, M.InvoiceSpecialVatTotal, "
+        "M.InvoiceGrandTotal FROM dbo.INVOICE_VATOFF_DETAIL D JOIN dbo.INVOICE_VATOFF_PAYMENT P ON P.InvoiceId = D.InvoiceId "
+        "JOIN (%1) M ON M.InvoiceId = D.InvoiceId ORDER BY D.InvoiceId, D.LineNo").arg(volume));
     QString invoice;
     QList<VatoffLineAmounts> amounts;
-    Decimal paid, paidInCurrency, rate;
+    QList<Decimal> stored; // lira, amount, rate, the four totals
     qint64 invoices = 0;
+    auto money = [&](int column, int places) { return *Decimal::fromWire(lines.value(column).toDouble(), places); };
     auto checkInvoice = [&] {
         if (invoice.isEmpty())
             return;
         ++invoices;
-        QCOMPARE(vatoffTotals(amounts).grandTotal().rounded(2), paid);
-        // The currency amount is the lira at the rate, to the kuruş.
-        QVERIFY2(qAbs((paidInCurrency * rate).rounded(2).minorUnits() - paid.minorUnits()) <= rate.minorUnits(4) / 20000 + 1,
-                 qPrintable(invoice));
+        const VatoffTotals totals = vatoffTotals(amounts);
+        QCOMPARE(stored.at(3), totals.subTotal.rounded(2));
+        QCOMPARE(stored.at(4), totals.vatTotal.rounded(2));
+        QCOMPARE(stored.at(5), totals.specialVatTotal.rounded(2));
+        QCOMPARE(stored.at(6), totals.grandTotal().rounded(2));
+        const Decimal &lira = stored.at(0), &amount = stored.at(1), &rate = stored.at(2);
+        QCOMPARE((amount * rate).rounded(2), lira);
+        QVERIFY2(qAbs(lira.minorUnits() - stored.at(6).minorUnits()) <= rate.minorUnits(4) / 20000 + 1, qPrintable(invoice));
     };
     while (lines.next()) {
         if (lines.value(0).toString() != invoice) {
             checkInvoice();
             invoice = lines.value(0).toString();
             amounts.clear();
-            paid = *Decimal::fromWire(lines.value(7).toDouble(), 2);
-            paidInCurrency = *Decimal::fromWire(lines.value(8).toDouble(), 2);
-            rate = *Decimal::fromWire(lines.value(9).toDouble(), 4);
+            stored = {money(8, 2), money(9, 2), money(10, 4), money(11, 2), money(12, 2), money(13, 2), money(14, 2)};
         }
-        const VatoffLineAmounts line{*Decimal::fromWire(lines.value(1).toDouble(), 2), *Decimal::fromWire(lines.value(2).toDouble(), 4),
-                                     lines.value(3).toInt(), lines.value(4).toInt()};
+        const VatoffLineAmounts line{money(1, 2), money(2, 4), lines.value(3).toInt(), lines.value(4).toInt()};
         const Decimal total = vatoffLineTotal(line);
-        QCOMPARE(*Decimal::fromWire(lines.value(5).toDouble(), 6), total);
+        QCOMPARE(money(5, 6), total);
         QCOMPARE(total.rounded(2), total);
-        QCOMPARE(*Decimal::fromWire(lines.value(6).toDouble(), 6), total.percent(line.vatRate));
+        QCOMPARE(money(6, 8), total.percent(line.vatRate));
+        QCOMPARE(money(7, 8), total.percent(line.specialVatRate));
         QCOMPARE(total.percent(line.vatRate).rounded(2), total.percent(line.vatRate));
         amounts.append(line);
     }
