@@ -40,6 +40,7 @@ private slots:
     void listShowsOnlyItsType();
     void listForPrintingHasNoNewOrDelete();
     void designFromTheMenuMovesAFieldAndPrintsIt();
+    void invoiceFromTheServicePrintsToPdf();
     void manyLinesPrintOnSeveralPages();
     void hostileLayoutGivesMessageAndBlankPage();
     void failedPrintIsNotPrinted();
@@ -238,6 +239,49 @@ void TestPrintWindows::designFromTheMenuMovesAFieldAndPrintsIt()
     QCOMPARE(qRound(drawn->baseline.x()) + width, left - 30 + number->width() - 4);
     for (const char *text : {"VATOFF FATURASI", "ANNA SCHMIDT", "15.03.2024", "DERİ CEKET 3", "1.236,50", "BinİkiYüzOtuzDört TL Elli Kr."})
         QVERIFY2(device.find(QString::fromUtf8(text)), text);
+}
+
+// A demo VAT-off invoice read from the service, printed through the demo
+// form the print-form list offers: what the clerk's PDF shows.
+void TestPrintWindows::invoiceFromTheServicePrintsToPdf()
+{
+    const QString token = m_service.session->token();
+    TListSearchParams params;
+    params.OrderByColumnID = 1;
+    params.LikeColumnID = -1;
+    params.WhereColumnID = -1;
+    params.RecordFrom = 1;
+    params.RecordTo = 1;
+    const auto invoices = GetVelstorService()->listInvoiceVatoff(token, params);
+    QVERIFY(!invoices.isEmpty());
+    const TVatoffInvoice invoice = GetVelstorService()->getInvoiceVatoff(token, invoices.first().InvoiceId);
+    QVERIFY(!invoice.InvoiceProducts.isEmpty());
+
+    TPrintLookUpForm list;
+    list.PrintFormType = 2;
+    QCOMPARE(list.getLookUpData(), 0);
+    QVERIFY(list.grid()->rowCount() >= 1);
+    TPrintPreviewForm preview;
+    preview.PrintFormType = 2;
+    preview.PrintPreviewSate = 1;
+    preview.CurrentPrintFormRecId = list.grid()->cellText(0, 0);
+    preview.xVatoffInvoice = &invoice;
+    const QString pdf = m_dir.filePath(QStringLiteral("servisten.pdf"));
+    Dialogs::onNextModal([&](QDialog *dialog) {
+        Dialogs::queueFileName(pdf);
+        dialog->findChild<QPushButton *>(QStringLiteral("Button_SavePdf"))->click();
+        dialog->findChild<QPushButton *>(QStringLiteral("Button_Cancel"))->click();
+    });
+    QCOMPARE(preview.exec(), int(QDialog::Rejected));
+    QVERIFY2(shown().value(0).startsWith(QStringLiteral("PDF dosyası kaydedildi")), qPrintable(shown().join(u'|')));
+    QVERIFY(pdfPages(pdf) >= 1);
+
+    RecordingPaintDevice device(QSize(preview.xAVR, preview.yAVR));
+    QPainter painter(&device);
+    QCOMPARE(preview.drawFieldToCanvas(&painter), 0);
+    painter.end();
+    QVERIFY2(device.find(invoice.TouristNameSurname), qPrintable(invoice.TouristNameSurname));
+    QVERIFY2(device.find(invoice.InvoiceProducts.first().ProductName), qPrintable(invoice.InvoiceProducts.first().ProductName));
 }
 
 void TestPrintWindows::manyLinesPrintOnSeveralPages()
