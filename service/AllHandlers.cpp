@@ -9,7 +9,7 @@
 #include "ProductHandlers.h"
 #include "PurchaseInstructionHandlers.h"
 #include "Sessions.h"
-#include "SpecialInvoiceHandlers.h"
+#include "OFTInvoiceHandlers.h"
 #include "TaxfreeHandlers.h"
 #include "UserHandlers.h"
 #include "VatoffHandlers.h"
@@ -26,7 +26,7 @@ void registerAllHandlers(HandlerRegistry &registry)
     registerCurrencyHandlers(registry);
     registerVatoffHandlers(registry);
     registerExportDataSets();
-    registerSpecialInvoiceHandlers(registry);
+    registerOFTInvoiceHandlers(registry);
     registerPurchaseInstructionHandlers(registry);
     registerTaxfreeHandlers(registry);
 }

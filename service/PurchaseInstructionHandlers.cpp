@@ -2,7 +2,7 @@
 
 #include "HandlerSupport.h"
 #include "Money.h"
-#include "SpecialInvoiceHandlers.h"
+#include "OFTInvoiceHandlers.h"
 #include "VelstorDocumentRecords.h"
 #include "VelstorEnums.h"
 #include "store/ListTypes.h"

@@ -1,7 +1,7 @@
 #include "DemoData.h"
 
 #include "DemoVatoff.h"
-#include "DemoSpecialInvoices.h"
+#include "DemoOFTInvoices.h"
 #include "DemoTaxfree.h"
 
 #include "DemoPrintForms.h"
@@ -433,7 +433,7 @@ bool DemoData::fill(QSqlDatabase db, QString *error)
         StoreTransaction transaction(db);
         Filler(db).run();
         DemoVatoff::fill(db);
-        DemoSpecialInvoices::fill(db);
+        DemoOFTInvoices::fill(db);
         DemoTaxfree::fill(db);
         if (!transaction.commit())
             throw ServiceFault(QStringLiteral("Demo verisi kaydedilemedi"));

@@ -1,6 +1,6 @@
-#include "DemoSpecialInvoices.h"
+#include "DemoOFTInvoices.h"
 
-#include "SpecialInvoiceHandlers.h"
+#include "OFTInvoiceHandlers.h"
 #include "Store.h"
 
 #include "ServiceFault.h"
@@ -312,7 +312,7 @@ private:
 
 } // namespace
 
-void DemoSpecialInvoices::fill(QSqlDatabase db)
+void DemoOFTInvoices::fill(QSqlDatabase db)
 {
     Filler(db).run();
 }

@@ -11,7 +11,7 @@
 #include <QDate>
 #include <QList>
 
-void registerSpecialInvoiceHandlers(HandlerRegistry &registry);
+void registerOFTInvoiceHandlers(HandlerRegistry &registry);
 
 // Failure codes of setInvoiceOFT and approveInvoiceOFT besides -1.
 namespace SpecialInvoiceResult {

@@ -1,4 +1,4 @@
-#include "SpecialInvoiceHandlers.h"
+#include "OFTInvoiceHandlers.h"
 
 #include "AmountWords.h"
 #include "HandlerSupport.h"
@@ -539,7 +539,7 @@ std::optional<Decimal> goodsValueInCurrency(Decimal subTotal, Decimal rate)
     return Decimal::fromInt(qint64(whole));
 }
 
-void registerSpecialInvoiceHandlers(HandlerRegistry &registry)
+void registerOFTInvoiceHandlers(HandlerRegistry &registry)
 {
     registry.addSoap("getInvoiceOFT", getInvoiceOFT);
     registry.addSoap("setInvoiceOFT", setInvoiceOFT);

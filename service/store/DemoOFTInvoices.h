@@ -7,10 +7,10 @@
 
 #include <QSqlDatabase>
 
-namespace DemoSpecialInvoices {
+namespace DemoOFTInvoices {
 
 // Runs inside the demo fill's transaction, after the master data; throws
 // ServiceFault when a statement fails.
 void fill(QSqlDatabase db);
 
-} // namespace DemoSpecialInvoices
+} // namespace DemoOFTInvoices

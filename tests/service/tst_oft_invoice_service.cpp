@@ -1235,4 +1235,4 @@ void TestSpecialInvoiceService::instructionPrintCount()
 }
 
 QTEST_GUILESS_MAIN(TestSpecialInvoiceService)
-#include "tst_special_invoice_service.moc"
+#include "tst_oft_invoice_service.moc"
