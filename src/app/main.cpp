@@ -3,6 +3,8 @@
 #include "ListWindows.h"
 #include "MasterDataWindows.h"
 #include "PrintingWindows.h"
+#include "ReportWindows.h"
+#include "TaxfreeWindows.h"
 #include "widgets/Dialogs.h"
 #include "widgets/ErrorReport.h"
 #include "StartUp.h"
@@ -53,6 +55,8 @@ int main(int argc, char **argv)
     registerMasterDataWindows();
     registerPrintingWindows();
     registerDocumentWindows();
+    registerTaxfreeWindows();
+    registerReportWindows();
 
     QString error;
     if (!StartUp::configureProtocol(&error)) {

@@ -1,0 +1,8 @@
+#include "ReportWindows.h"
+
+#include "VelstorCodes.h"
+#include "WindowRegistry.h"
+
+void registerReportWindows()
+{
+}

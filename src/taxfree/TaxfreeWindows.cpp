@@ -1,0 +1,8 @@
+#include "TaxfreeWindows.h"
+
+#include "VelstorCodes.h"
+#include "WindowRegistry.h"
+
+void registerTaxfreeWindows()
+{
+}
