@@ -118,7 +118,6 @@ ListCondition ListEngine::whereCondition(const ListField &field, const QString &
     return {QStringLiteral("%1 %2 ?").arg(left, comparison), {typedValue(field, fieldName, value)}};
 }
 
-
 namespace {
 
 // The WHERE of a list request: the list's own condition, the handler's, the
