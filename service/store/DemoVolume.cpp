@@ -493,7 +493,8 @@ private:
         }
 
         const QString noDateTime = QStringLiteral("1899-12-30 00:00:00.000");
-        master.run(QVariantList{id, Store::dateText(invoiceDate), serial, QStringLiteral("%1").arg(number, 7, 10, QLatin1Char('0')),
+        // Numbers without leading zeros, as the service keeps those entered.
+        master.run(QVariantList{id, Store::dateText(invoiceDate), serial, QString::number(number),
                     chance(30) ? QStringLiteral("REF") + digits(8) : QString(),
                     chance(20) ? QStringLiteral("E28011600000") + digits(12) : QString(), pickText(kStaff),
                     chance(10) ? pickText(kNotes) : QString(),
