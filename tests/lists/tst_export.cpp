@@ -295,6 +295,7 @@ private slots:
             // The user's click, on the GUI thread, before this page comes back.
             QMetaObject::invokeMethod(cancel, [&] {
                 visibleWhileRunning = cancel->isVisible() && TLoadingForm::instance()->isVisible();
+                saveScreenshot(TLoadingForm::instance(), QStringLiteral("export-progress"));
                 cancel->click();
             }, Qt::BlockingQueuedConnection);
         };

@@ -539,6 +539,55 @@ private slots:
         QCOMPARE(filter.createWhereList().size(), 2);
     }
 
+    // The advanced filter narrows what the service sends: every row of the
+    // filtered first page meets the conditions, and clearing them brings
+    // the whole list back.
+    void advancedFilterNarrowsTheServiceList()
+    {
+        TLookUpForm form;
+        form.LookUpType = lkVatoffInvoices;
+        form.setBrowseMode();
+        form.resize(1100, 520);
+        QVERIFY(form.getLookUpData() >= 0);
+        // Each load may give the grid a new model.
+        const auto rows = [&form] {
+            auto *model = dynamic_cast<RecordTableModel<TVatoffInvoiceList> *>(form.grid()->recordModel());
+            return model ? model->records() : QList<TVatoffInvoiceList>();
+        };
+        const auto approvedAndPrinted = [](const TVatoffInvoiceList &r) {
+            return r.InvoiceApproved == QLatin1String("E") && r.InvoicePrinted == QLatin1String("E");
+        };
+        QList<TVatoffInvoiceList> page = rows();
+        QCOMPARE(page.size(), 50);
+        QVERIFY(!std::all_of(page.cbegin(), page.cend(), approvedAndPrinted));
+
+        Dialogs::onNextModal([](QDialog *dialog) {
+            dialog->findChild<QComboBox *>(QStringLiteral("cmbxOnay"))->setCurrentIndex(1);    // approved
+            dialog->findChild<QComboBox *>(QStringLiteral("cmbxPrinted"))->setCurrentIndex(2); // printed
+            saveScreenshot(dialog, QStringLiteral("filter-vatoff-service"));
+            dialog->findChild<QAbstractButton *>(QStringLiteral("Button_Save"))->click();
+        });
+        form.findChild<QAbstractButton *>(QStringLiteral("btnAdvencedFilter"))->click();
+        page = rows();
+        QVERIFY(!page.isEmpty());
+        QVERIFY(std::all_of(page.cbegin(), page.cend(), approvedAndPrinted));
+        QVERIFY(form.findChild<QAbstractButton *>(QStringLiteral("btnClearAdvFilter"))->isEnabled());
+        const auto large = std::find_if(page.cbegin(), page.cend(),
+                                        [](const TVatoffInvoiceList &r) { return r.InvoiceTotal > 19999.0; });
+        if (large != page.cend()) {
+            const QModelIndex cell = form.grid()->model()->index(int(large - page.cbegin()), 3);
+            QCOMPARE(cell.data(Qt::ForegroundRole).value<QColor>(), QColor(Qt::red));
+        }
+        form.show();
+        form.grid()->clearSelection();
+        saveScreenshot(&form, QStringLiteral("lookup-vatoff-service-filtered"));
+
+        form.findChild<QAbstractButton *>(QStringLiteral("btnClearAdvFilter"))->click();
+        page = rows();
+        QCOMPARE(page.size(), 50);
+        QVERIFY(!std::all_of(page.cbegin(), page.cend(), approvedAndPrinted));
+    }
+
     void invoiceListOfTheMenuSurvivesAServiceFault()
     {
         registerListWindows();
