@@ -123,11 +123,11 @@ int reloadPageInWindow(const QString &url, int rounds)
     for (int i = 0; i < rounds; ++i) {
         QElapsedTimer timer;
         timer.start();
-        const int count = form.getLookUpData();
+        const int outcome = form.getLookUpData();
         if (grid)
             grid->viewport()->repaint();
         ms.push_back(double(timer.nsecsElapsed()) / 1e6);
-        if (count <= 0)
+        if (outcome != 0 || !grid || grid->model()->rowCount() != TLookUpForm::PageSize)
             return 1;
     }
     std::printf("%.2f %.2f\n", *std::min_element(ms.begin(), ms.end()), medianOf(ms));
