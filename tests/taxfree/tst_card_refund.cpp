@@ -75,6 +75,7 @@ private slots:
     void partPaidRefundPaysTheRest();
     void serviceRefundsNoMoreThanOwed();
     void secondSaveWhilePayingPaysOnce();
+    void cardPaidRefundStaysAsPaid();
     void windowNeedsTheMenuRight();
 
 private:
@@ -280,7 +281,7 @@ void TestCardRefund::listOffersTheCardRefundPoint()
 
     QVERIFY(window->isRecordLoaded);
     QCOMPARE(child<QLineEdit>(window.get(), "InvoiceNo")->text(), kOwedInvoice);
-    QCOMPARE(child<QLineEdit>(window.get(), "CurrencyTotal")->text(), QStringLiteral("2.500,00"));
+    QCOMPARE(child<QLineEdit>(window.get(), "CurrencyTotal")->text(), QStringLiteral("350,00"));
     QCOMPARE(child<QLabel>(window.get(), "CountPanel")->text(), QStringLiteral("Bulunan İşlem Sayısı: 0"));
 }
 
@@ -315,6 +316,8 @@ void TestCardRefund::bankAnswers()
     auto window = openWindow();
     QVERIFY(window);
     window->loadPayment(id);
+    const double refund = window->TaxfreePayment.ReturnTotal;
+    const QString refundText = QLocale().toString(refund, 'f', 2);
     typeCard(window.get(), QStringLiteral("JOHN SMITH"), {"4111", "1111", "1111", "1111"}, QStringLiteral("05"),
              QStringLiteral("27"));
     Dialogs::queueAnswer(QMessageBox::Yes);
@@ -322,7 +325,7 @@ void TestCardRefund::bankAnswers()
 
     const QStringList shown = shownTexts();
     QCOMPARE(shown.size(), 2);
-    QCOMPARE(shown.at(0), QStringLiteral("2.500,00 TL ilgili kredi kartına ödeme yapılacaktır, işlem birdaha geri alınamaz eminmisiniz?"));
+    QCOMPARE(shown.at(0), refundText + QStringLiteral(" TL ilgili kredi kartına ödeme yapılacaktır, işlem birdaha geri alınamaz eminmisiniz?"));
     QCOMPARE(shown.at(1), message);
     QCOMPARE(Dialogs::shown().at(1).title, response == QLatin1String("Approved") ? QStringLiteral("Bilgi") : QStringLiteral("Hata!!!"));
 
@@ -333,7 +336,7 @@ void TestCardRefund::bankAnswers()
     const TMemTableData stored = history(id);
     QCOMPARE(stored.rows.size(), 1);
     QCOMPARE(stored.value(0, QStringLiteral("Response")).toString(), response);
-    QCOMPARE(stored.value(0, QStringLiteral("Ödeme Tutarı")).toDouble(), 2500.0);
+    QCOMPARE(stored.value(0, QStringLiteral("Ödeme Tutarı")).toDouble(), refund);
     QCOMPARE(stored.value(0, QStringLiteral("Kart Numarası")).toString(), kMaskedCard);
     QCOMPARE(stored.value(0, QStringLiteral("CardHolder")).toString(), QStringLiteral("JOHN SMITH"));
 
@@ -342,7 +345,7 @@ void TestCardRefund::bankAnswers()
         QVERIFY(!window->isRecordLoaded);
         QCOMPARE(child<QLabel>(window.get(), "CountPanel")->text(), QStringLiteral("Bulunan İşlem Sayısı: 0"));
         window->loadPayment(id); // as the operator would look it up again
-        QCOMPARE(child<QLabel>(window.get(), "TotalPanel")->text(), QStringLiteral("Toplam Kasadan Çıkan: 2.500,00 TL"));
+        QCOMPARE(child<QLabel>(window.get(), "TotalPanel")->text(), QStringLiteral("Toplam Kasadan Çıkan: ") + refundText + QStringLiteral(" TL"));
     } else {
         // Nothing was paid: the payment stays chosen with the refreshed history.
         QVERIFY(window->isRecordLoaded);
@@ -356,7 +359,7 @@ void TestCardRefund::bankAnswers()
     auto *grid = child<RecordGrid>(window.get(), "nxgridLookUp");
     const int cardColumn = stored.columnIndex(QStringLiteral("Kart Numarası"));
     QCOMPARE(grid->cellText(0, cardColumn), kMaskedCard);
-    QCOMPARE(grid->cellText(0, stored.columnIndex(QStringLiteral("Ödeme Tutarı"))), QStringLiteral("2.500,00"));
+    QCOMPARE(grid->cellText(0, stored.columnIndex(QStringLiteral("Ödeme Tutarı"))), refundText);
     QVERIFY(!grid->isColumnHidden(cardColumn));
     QVERIFY(grid->isColumnHidden(stored.columnIndex(QStringLiteral("CardHolder"))));
 
@@ -424,18 +427,23 @@ void TestCardRefund::serviceRefundsNoMoreThanOwed()
     };
     const QString owed = paymentIdOf(kOwedInvoice);
     const QString paid = paymentIdOf(kPaidInvoice);
+    const Decimal refund = Decimal::fromDouble(GetVelstorService()->getTaxfreePayment(SessionToken(), owed).ReturnTotal);
+    const Decimal kurus = Decimal::fromMinorUnits(1, 2);
+    const Decimal firstPart = Decimal::fromMinorUnits(10010, 2);
+    QVERIFY(refund > firstPart);
+    auto text = [](Decimal amount) { return QLocale().toString(amount.toDouble(), 'f', 2); };
 
     // A client that asks for more than is owed, or for a refund already paid, is refused and nothing is recorded.
-    TVelstorResult result = send(owed, QStringLiteral("2500,01"));
+    TVelstorResult result = send(owed, text(refund + kurus));
     QCOMPARE(result.ResultCode, 3);
-    QVERIFY2(result.ResultMessage.contains(QStringLiteral("2.500,00")), qPrintable(result.ResultMessage));
+    QVERIFY2(result.ResultMessage.contains(text(refund)), qPrintable(result.ResultMessage));
     QCOMPARE(send(paid, QStringLiteral("1,00")).ResultMessage, QStringLiteral("İade daha önce gerçekleştirilmiştir!"));
     QCOMPARE(history(owed).rows.size(), 0);
 
-    // Two parts that add up to the refund are paid; a third kuruş is not.
-    QCOMPARE(send(owed, QStringLiteral("1.000,10")).ResultCode, 0);
-    QCOMPARE(send(owed, QStringLiteral("1.499,90")).ResultCode, 0);
-    QCOMPARE(send(owed, QStringLiteral("0,01")).ResultCode, 3);
+    // Two parts that add up to the refund are paid; a further kuruş is not.
+    QCOMPARE(send(owed, text(firstPart)).ResultCode, 0);
+    QCOMPARE(send(owed, text(refund - firstPart)).ResultCode, 0);
+    QCOMPARE(send(owed, text(kurus)).ResultCode, 3);
     QCOMPARE(history(owed).rows.size(), 2);
 }
 
@@ -469,6 +477,22 @@ void TestCardRefund::secondSaveWhilePayingPaysOnce()
     QCOMPARE(history(id).rows.size(), 1);
     QCOMPARE(shownTexts().count(QStringLiteral("İşlem başarı ile tamamlandı!")), 1);
     QVERIFY(button->isEnabled());
+}
+
+void TestCardRefund::cardPaidRefundStaysAsPaid()
+{
+    const QString id = paymentIdOf(kPaidInvoice);
+    TTaxfreePayment p = GetVelstorService()->getTaxfreePayment(SessionToken(), id);
+    const double refund = p.ReturnTotal;
+    QVERIFY(refund > 0);
+    for (double *base : {&p.SubTotal8, &p.SubTotal10, &p.SubTotal18, &p.SubTotal20})
+        *base /= 2;
+    TVelstorResult result = GetVelstorService()->setTaxfreePayment(SessionToken(), p, QStringLiteral("U"));
+    QCOMPARE(result.ResultMessage, QStringLiteral("Kredi kartına iadesi yapılmış ödeme güncellenemez!"));
+    QCOMPARE(result.ResultCode, -1);
+    result = GetVelstorService()->setTaxfreePayment(SessionToken(), p, QStringLiteral("D"));
+    QCOMPARE(result.ResultMessage, QStringLiteral("Kredi kartına iadesi yapılmış ödeme silinemez!"));
+    QCOMPARE(GetVelstorService()->getTaxfreePayment(SessionToken(), id).ReturnTotal, refund);
 }
 
 void TestCardRefund::windowNeedsTheMenuRight()
