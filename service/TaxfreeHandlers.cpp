@@ -218,7 +218,17 @@ private:
         if (!m_stored->compendiumId.isEmpty())
             return answer(TaxfreeResult::InSummary, m_op == OperationWord::Delete ? QStringLiteral("Ödeme icmale bağlanmıştır! Silinemez!")
                                                                                   : QStringLiteral("Ödeme icmale bağlanmıştır! Güncellenemez!"));
+        // The bank paid what the refund said then: a smaller refund or another
+        // safe afterwards would let the same refund be paid again.
+        if (m_op == OperationWord::Update && paidToCard())
+            return answer(TaxfreeResult::Refused, QStringLiteral("Kredi kartına iadesi yapılmış ödeme güncellenemez!"));
         return std::nullopt;
+    }
+
+    bool paidToCard() const
+    {
+        return rowExists(m_ctx.db, QStringLiteral("SELECT 1 FROM dbo.TAXFREE_CARD_TRANSACTIONS WHERE TaxfreePaymentId = ? AND Response = 'Approved'"),
+                         {m_stored->record.TaxfreePaymentId});
     }
 
     TVelstorResult remove(StoreTransaction &transaction)

@@ -244,31 +244,6 @@ bool paymentInReach(const RequestContext &ctx, const QString &paymentId)
     return q.next();
 }
 
-bool isValidCardNumber(const QString &digits)
-{
-    if (digits.size() != 16)
-        return false;
-    int sum = 0;
-    for (int i = 0; i < 16; ++i) {
-        const QChar c = digits.at(15 - i);
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            return false;
-        int d = c.unicode() - '0';
-        if (i % 2 == 1) {
-            d *= 2;
-            if (d > 9)
-                d -= 9;
-        }
-        sum += d;
-    }
-    return sum % 10 == 0;
-}
-
-QString maskedCardNumber(const QString &digits)
-{
-    return QStringLiteral("**** **** **** ") + digits.right(4);
-}
-
 QString newRecordKey()
 {
     return QUuid::createUuid().toString(QUuid::Id128).toUpper();

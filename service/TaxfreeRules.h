@@ -7,6 +7,7 @@
 
 #include "Handlers.h"
 #include "Money.h"
+#include "TextChecks.h" // card number checks
 #include "store/ListEngine.h"
 
 #include <QDate>
@@ -94,10 +95,6 @@ QList<ListCondition> paymentScope(const RequestContext &ctx, const QString &alia
 // Whether one payment row (by key) lies in that reach.
 bool paymentInReach(const RequestContext &ctx, const QString &paymentId);
 
-// Card numbers: 16 digits passing the Luhn check.
-bool isValidCardNumber(const QString &digits);
-// "**** **** **** 1234": the only form in which a card number is kept.
-QString maskedCardNumber(const QString &digits);
 
 // A new key of a payment or delivery: 32 upper-case hexadecimal digits.
 QString newRecordKey();

@@ -221,8 +221,9 @@ private:
                         {QStringLiteral("N"), QStringLiteral("TL"), QStringLiteral("320.10.001"), gate});
         m_safeIstEur = def(20, QStringLiteral("KASA02"), QStringLiteral("İSTANBUL HAVALİMANI EURO KASASI"),
                            {QStringLiteral("N"), QStringLiteral("EUR"), QStringLiteral("320.10.002"), gate});
+        // The card refund point keeps the id the card refund window offers by default.
         m_safeCard = def(20, QStringLiteral("KK01"), QStringLiteral("KREDİ KARTI İADE HESABI"),
-                         {QStringLiteral("KK"), QStringLiteral("TL"), QStringLiteral("320.20.001"), gate});
+                         {QStringLiteral("KK"), QStringLiteral("TL"), QStringLiteral("320.20.001"), gate}, 0, {}, 33709);
         def(20, QStringLiteral("BH01"), QStringLiteral("BANKA HAVALESİ İADE HESABI"),
             {QStringLiteral("BH"), QStringLiteral("TL"), QStringLiteral("320.30.001"), gate});
 

@@ -38,6 +38,7 @@ const Option kOptions[] = {
     {AppSettings::DbPort, false, "port of the service database"},
     {AppSettings::DbName, false, "name (or file) of the service database"},
     {AppSettings::DbUser, false, "user of the service database"},
+    {AppSettings::CardRefundPoint, false, "refund point id whose payments the card refund offers (default 33709)"},
 };
 
 const Option *findOption(const QString &name)
@@ -57,6 +58,8 @@ QString defaultFor(const QString &name)
         return QStringLiteral("https://www.qelt.com.tr");
     if (name == QLatin1String(AppSettings::DbDriver))
         return QStringLiteral("QSQLITE");
+    if (name == QLatin1String(AppSettings::CardRefundPoint))
+        return QStringLiteral("33709");
     return {};
 }
 

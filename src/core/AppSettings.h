@@ -30,6 +30,7 @@ public:
     static constexpr const char *DbPort = "db-port";
     static constexpr const char *DbName = "db-name";
     static constexpr const char *DbUser = "db-user";
+    static constexpr const char *CardRefundPoint = "card-refund-point";
 
     static constexpr const char *DbPasswordSecret = "db-password";
     static constexpr const char *ErpPasswordSecret = "erp-password";
@@ -52,6 +53,8 @@ public:
     QString calculator() const { return value(Calculator); }
     bool splashFast() const { return flag(SplashFast); }
     QString screenshotDir() const { return value(ScreenshotDir); }
+    // The refund point (safe) whose payments the card refund window offers.
+    QString cardRefundPoint() const { return value(CardRefundPoint).trimmed(); }
     QString settingsFile() const { return m_settingsFile; }
 
     // Secret by name (db-password, erp-password): the environment variable

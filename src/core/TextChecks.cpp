@@ -108,3 +108,28 @@ QString ApprovalStatusText(const QString &Code)
         return QStringLiteral("Onay Bekliyor");
     return QStringLiteral("Durum Belirsiz");
 }
+
+bool isValidCardNumber(const QString &digits)
+{
+    if (digits.size() != 16)
+        return false;
+    int sum = 0;
+    for (int i = 0; i < 16; ++i) {
+        const char16_t c = digits.at(15 - i).unicode();
+        if (!isAsciiDigit(c))
+            return false;
+        int d = c - u'0';
+        if (i % 2 == 1) {
+            d *= 2;
+            if (d > 9)
+                d -= 9;
+        }
+        sum += d;
+    }
+    return sum % 10 == 0;
+}
+
+QString maskedCardNumber(const QString &digits)
+{
+    return QStringLiteral("**** **** **** ") + digits.right(4);
+}

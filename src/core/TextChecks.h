@@ -14,3 +14,9 @@ bool CheckPasswordRules(const QString &Password, QString *Message);
 
 // "E" → "Onaylı", "H" → "Onaylanmadı", "B" → "Onay Bekliyor", else "Durum Belirsiz".
 QString ApprovalStatusText(const QString &Code);
+
+// Card numbers of card refunds: 16 digits passing the Luhn check (from the
+// right every second digit doubled, the digits summed, divisible by 10).
+bool isValidCardNumber(const QString &digits);
+// "**** **** **** 1234": the only form in which a card number is shown or kept.
+QString maskedCardNumber(const QString &digits);

@@ -12,6 +12,10 @@
 class LoggedInService
 {
 public:
+    LoggedInService() = default;
+    // Extra options of the service (say "--card-bank decline").
+    explicit LoggedInService(QStringList serviceArgs) : service(std::move(serviceArgs)) {}
+
     // Starts the service, points the client at it and logs in; false with
     // *error when either fails.
     bool start(QString *error, const QString &user = QStringLiteral("ADMIN"),
