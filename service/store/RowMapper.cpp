@@ -23,7 +23,7 @@ QVariant fieldValue(const QVariant &stored, QMetaType type)
     case QMetaType::QDate:
         return Store::dateFromText(stored.toString());
     case QMetaType::QTime:
-        return QTime::fromString(stored.toString().left(8), QStringLiteral("hh:mm:ss"));
+        return Store::timeFromText(stored.toString());
     default: {
         QVariant value = stored;
         return value.convert(type) ? value : QVariant();
