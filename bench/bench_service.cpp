@@ -9,7 +9,9 @@
 // ratios to page 1. Then, for every list, throughput and
 // latency with 1 and 8 concurrent clients (each volume client walks pages of
 // its own in turn), and the single-client round trip as a ratio to the
-// codec's own encode+decode of the same page (CPU time, see BenchTiming.h).
+// codec's own encode+decode of the same page (CPU time, see BenchTiming.h):
+// once by its wall-clock median, once by the CPU time client and service
+// spend per page.
 //
 // Usage: bench_service [SERVICE_BINARY] [requests per client] [seconds per run]
 //                      [--list customers|vatoff-products|vatoff-invoices] [--volume N]
@@ -38,6 +40,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
 
@@ -239,6 +242,15 @@ double serviceCpuMs(const ServiceProcess &service)
     return (fields.at(11).toDouble() + fields.at(12).toDouble()) * 1000.0 / double(sysconf(_SC_CLK_TCK));
 }
 
+// CPU time this process has used so far (all its threads), in ms.
+double ownCpuMs()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto ms = [](const timeval &t) { return double(t.tv_sec) * 1000.0 + double(t.tv_usec) / 1000.0; };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
 struct Timing
 {
     std::vector<double> client; // round trips, ms
@@ -391,9 +403,13 @@ int main(int argc, char *argv[])
     std::printf("%8s %9s %9s %12s %10s %10s %9s %14s %14s\n", "clients", "requests", "failures", "pages/s", "p50 ms",
                 "p99 ms", "rows/req", "service p50", "service p99");
     double singleClientP50 = 0;
+    double singleClientCpuMs = 0; // client and service CPU per page, 1 client
     for (int clients : {1, 8}) {
         const qsizetype logStart = service.log().size();
+        const double cpuStart = serviceCpuMs(service) + ownCpuMs();
         const RunResult r = run(list, login.Token, clients, perClient, seconds);
+        if (clients == 1 && r.requests > 0)
+            singleClientCpuMs = (serviceCpuMs(service) + ownCpuMs() - cpuStart) / double(r.requests);
         // The service's own time per page during this run, from its request log.
         const std::vector<double> serverMs = serviceTimes(service, logStart, list.operation);
         std::printf("%8d %9lld %9lld %12.1f %10.2f %10.2f %9.1f %11.2f ms %11.2f ms\n", r.clients, r.requests,
@@ -416,5 +432,11 @@ int main(int argc, char *argv[])
                 codec[0].median());
     std::printf("ratio round trip (1 client, p50) / codec encode+decode (median): %.2f\n",
                 singleClientP50 / codec[0].median());
+    // The same in CPU time, which the load of a shared machine inflates less
+    // than the wall clock: what client and service spent per page, both
+    // processes, all threads.
+    std::printf("round trip CPU per page (client + service, 1 client): %.3f ms\n", singleClientCpuMs);
+    std::printf("ratio round trip CPU (1 client) / codec encode+decode (median): %.2f\n",
+                singleClientCpuMs / codec[0].median());
     return 0;
 }

@@ -6,6 +6,8 @@
 #include "store/Store.h"
 
 #include <QCryptographicHash>
+#include <QHash>
+#include <QMutex>
 #include <QDateTime>
 #include <QRandomGenerator>
 #include <QSqlQuery>
@@ -238,51 +240,137 @@ QList<quint8> groupRights(QSqlDatabase db, int groupId, int groupType)
     return rights;
 }
 
+namespace {
+
+// The version of what callers are made of (sessions, users, groups, rights):
+// the store's triggers bump it on every change to those tables.
+qint64 accessVersion(QSqlDatabase db)
+{
+    PreparedStatement statement(db, QStringLiteral("SELECT Version FROM dbo.ACCESS_VERSION WHERE Id = 1"));
+    QSqlQuery &q = statement.exec();
+    return q.next() ? q.value(0).toLongLong() : -1;
+}
+
+// A session as read from the store.
+struct SessionEntry
+{
+    CallerInfo caller; // without the token
+    QDateTime lastSeen;
+    bool active = false;
+    bool userGone = false;
+    qint64 version = -1;
+};
+
+// Sessions read from the store, by token key, each valid only under the
+// access version it was read with: a logout, a deleted or disabled user or a
+// changed right is seen on the very next call. Saves the session, user and
+// rights reads of every call.
+class SessionCache
+{
+public:
+    std::optional<SessionEntry> find(const QString &key, qint64 version)
+    {
+        QMutexLocker lock(&m_mutex);
+        const auto found = m_entries.constFind(key);
+        if (found == m_entries.constEnd() || found->version != version)
+            return std::nullopt;
+        return *found;
+    }
+
+    void keep(const QString &key, const SessionEntry &entry)
+    {
+        QMutexLocker lock(&m_mutex);
+        if (m_entries.size() >= kMaxEntries) {
+            // Entries of an older version are of no further use.
+            for (auto it = m_entries.begin(); it != m_entries.end();)
+                it = it->version != entry.version ? m_entries.erase(it) : std::next(it);
+            if (m_entries.size() >= kMaxEntries)
+                m_entries.clear();
+        }
+        m_entries.insert(key, entry);
+    }
+
+private:
+    static constexpr qsizetype kMaxEntries = 4096;
+    QMutex m_mutex;
+    QHash<QString, SessionEntry> m_entries;
+};
+
+SessionCache &sessionCache()
+{
+    static SessionCache cache;
+    return cache;
+}
+
+SessionEntry readSession(QSqlDatabase db, const QString &key, qint64 version)
+{
+    SessionEntry entry;
+    entry.version = version;
+    {
+        PreparedStatement statement(db, QStringLiteral("SELECT s.UserId, s.LastSeen, s.Active, u.UserName, u.UserSurname, "
+                                                       "u.GroupId, g.GroupType, u.CustomerId, u.ShopId, g.PaymentAgencyId, "
+                                                       "u.PaymentSafeId, u.UserEnabled, u.RecStat "
+                                                       "FROM dbo.USER_SESSIONS s JOIN dbo.USERS u ON u.UserId = s.UserId "
+                                                       "JOIN dbo.USER_GROUPS g ON g.GroupId = u.GroupId WHERE s.SessionId = ?"));
+        QSqlQuery &q = statement.exec({key});
+        if (!q.next())
+            return entry;
+        entry.active = q.value(2).toInt() == 1;
+        CallerInfo &c = entry.caller;
+        c.userId = q.value(0).toString();
+        c.userName = (q.value(3).toString() + QLatin1Char(' ') + q.value(4).toString()).trimmed();
+        c.groupId = q.value(5).toInt();
+        c.userType = q.value(6).toInt();
+        c.customerId = q.value(7).toInt();
+        c.shopId = q.value(8).toInt();
+        c.paymentAgencyId = q.value(9).toInt();
+        c.paymentSafeId = q.value(10).toInt();
+        entry.lastSeen = QDateTime::fromString(q.value(1).toString(), kTimeFormat);
+        entry.userGone = q.value(11).toInt() == 0 || q.value(12).toInt() != 1;
+        // The statement lets go of its read here: a write that follows a read
+        // still open on this connection cannot wait for other writers and fails at once.
+    }
+    if (entry.active && !entry.userGone)
+        entry.caller.rights = groupRights(db, entry.caller.groupId, entry.caller.userType);
+    return entry;
+}
+
+} // namespace
+
 bool resolveCaller(RequestContext &ctx, const QString &token, bool touch)
 {
     if (token.isEmpty() || token.size() > 128)
         return false;
     const QString key = tokenKey(token);
-    QSqlQuery q = runQuery(ctx.db,
-                           "SELECT s.UserId, s.LastSeen, s.Active, u.UserName, u.UserSurname, "
-                           "u.GroupId, g.GroupType, u.CustomerId, u.ShopId, g.PaymentAgencyId, "
-                           "u.PaymentSafeId, u.UserEnabled, u.RecStat "
-                           "FROM dbo.USER_SESSIONS s JOIN dbo.USERS u ON u.UserId = s.UserId "
-                           "JOIN dbo.USER_GROUPS g ON g.GroupId = u.GroupId WHERE s.SessionId = ?",
-                           {key});
-    if (!q.next() || q.value(2).toInt() != 1)
+    // The version is read before the session: a change after it makes the
+    // entry stale, never the other way round.
+    const qint64 version = accessVersion(ctx.db);
+    std::optional<SessionEntry> entry = sessionCache().find(key, version);
+    if (!entry) {
+        entry = readSession(ctx.db, key, version);
+        if (entry->active && !entry->userGone)
+            sessionCache().keep(key, *entry);
+    }
+    if (!entry->active)
         return false;
-    CallerInfo &c = ctx.caller;
-    c.token = token;
-    c.userId = q.value(0).toString();
-    c.userName = (q.value(3).toString() + QLatin1Char(' ') + q.value(4).toString()).trimmed();
-    c.groupId = q.value(5).toInt();
-    c.userType = q.value(6).toInt();
-    c.customerId = q.value(7).toInt();
-    c.shopId = q.value(8).toInt();
-    c.paymentAgencyId = q.value(9).toInt();
-    c.paymentSafeId = q.value(10).toInt();
-    const QDateTime lastSeen = QDateTime::fromString(q.value(1).toString(), kTimeFormat);
-    const bool userGone = q.value(11).toInt() == 0 || q.value(12).toInt() != 1;
-    // Let go of the read before writing: a write that follows a read still
-    // open on this connection cannot wait for other writers and fails at once.
-    q.finish();
 
     const QDateTime now = QDateTime::currentDateTime();
-    const qint64 idleMs = lastSeen.isValid() ? lastSeen.msecsTo(now) : 0;
+    const qint64 idleMs = entry->lastSeen.isValid() ? entry->lastSeen.msecsTo(now) : 0;
     const qint64 limitMs = idleLimitMs(ctx);
-    if ((limitMs > 0 && idleMs > limitMs) || userGone) {
+    if ((limitMs > 0 && idleMs > limitMs) || entry->userGone) {
         runQuery(ctx.db, "DELETE FROM dbo.USER_SESSIONS WHERE SessionId = ?", {key});
         ctx.caller = CallerInfo{};
         return false;
     }
-    // Refresh the idle clock, but not on every call: each refresh is a write.
+    // Refresh the idle clock, but not on every call: each refresh is a write
+    // with a synchronous commit (and makes every cached session stale).
     const qint64 refreshMs = limitMs > 0 ? qMin<qint64>(10000, limitMs / 4) : 10000;
     if (touch && idleMs >= refreshMs)
         runQuery(ctx.db, "UPDATE dbo.USER_SESSIONS SET LastSeen = ? WHERE SessionId = ?",
                  {Store::nowText(), key});
 
-    c.rights = groupRights(ctx.db, c.groupId, c.userType);
+    ctx.caller = std::move(entry->caller);
+    ctx.caller.token = token;
     return true;
 }
 

@@ -227,22 +227,11 @@ RowRange rangeOf(const TListSearchParams &params)
     return {qint64(params.RecordFrom) - 1, qint64(params.RecordTo) - params.RecordFrom + 1};
 }
 
-// Null for a statement the driver does not accept.
-std::optional<QSqlQuery> prepared(QSqlDatabase db, const QString &sql, QString *error)
+QList<QSqlRecord> execute(PreparedStatement &statement, const QVariantList &values, const ListDefinition &list)
 {
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    if (!q.prepare(sql)) {
-        *error = q.lastError().text();
-        return std::nullopt;
-    }
-    return q;
-}
-
-QList<QSqlRecord> execute(QSqlQuery &q, const QVariantList &values, const ListDefinition &list)
-{
-    for (const QVariant &value : values)
-        q.addBindValue(value);
+    QSqlQuery &q = statement.query();
+    for (qsizetype i = 0; i < values.size(); ++i)
+        q.bindValue(int(i), values.at(i));
     if (!q.exec())
         throw ServiceFault(QStringLiteral("Liste sorgusu çalışmadı (%1): %2").arg(list.name, q.lastError().text()));
     QList<QSqlRecord> rows;
@@ -468,6 +457,46 @@ QString keyFrom(const SelectParts &parts, QString used)
     return from;
 }
 
+// The split of a list's SELECT and the FROM of its key search depend on our
+// own SQL texts alone (the request reaches them only through the column
+// table): each is worked out once, not on every page.
+template <typename Value> class TextMemo
+{
+public:
+    template <typename Make> Value get(const QString &key, Make make)
+    {
+        {
+            QMutexLocker lock(&m_mutex);
+            const auto found = m_values.constFind(key);
+            if (found != m_values.constEnd())
+                return *found;
+        }
+        Value value = make();
+        QMutexLocker lock(&m_mutex);
+        if (m_values.size() >= kMaxValues) // more texts than lists and their orders: start afresh
+            m_values.clear();
+        m_values.insert(key, value);
+        return value;
+    }
+
+private:
+    static constexpr qsizetype kMaxValues = 1024;
+    QMutex m_mutex;
+    QHash<QString, Value> m_values;
+};
+
+std::optional<SelectParts> selectPartsOf(const QString &select)
+{
+    static TextMemo<std::optional<SelectParts>> memo;
+    return memo.get(select, [&] { return splitSelect(select); });
+}
+
+QString keyFromOf(const QString &select, const SelectParts &parts, const QString &used)
+{
+    static TextMemo<QString> memo;
+    return memo.get(select + QLatin1Char('\n') + used, [&] { return keyFrom(parts, used); });
+}
+
 // --- Remembered positions -----------------------------------------------
 
 // Any change to a database bumps this: a position is trusted only under the
@@ -627,7 +656,7 @@ public:
     {
         QString used = m_filter.conditions.join(QLatin1Char(' '));
         used += QLatin1Char(' ') + ordering.expression + QLatin1Char(' ') + ordering.ties.join(QLatin1Char(' '));
-        m_keyFrom = keyFrom(parts, used);
+        m_keyFrom = keyFromOf(list.select, parts, used);
         m_columns = parts.columns;
         m_from = parts.from;
     }
@@ -708,13 +737,12 @@ private:
         const QString sql = QStringLiteral("SELECT %1, PAGE_KEYS.PAGE_ORDER, %2 FROM (%3) AS PAGE_KEYS CROSS JOIN %4 WHERE %5%6")
                                 .arg(m_columns, outerColumns.join(QStringLiteral(", ")), keys, m_from,
                                      join.join(QStringLiteral(" AND ")), m_ordering.clause());
-        QString error;
-        std::optional<QSqlQuery> q = prepared(db, sql, &error);
-        if (!q) {
-            warnOnce(m_list.name, error);
+        PreparedStatement q(db, sql);
+        if (!q.isValid()) {
+            warnOnce(m_list.name, q.error());
             return std::nullopt;
         }
-        QList<QSqlRecord> rows = execute(*q, values, m_list);
+        QList<QSqlRecord> rows = execute(q, values, m_list);
         const int ours = int(m_ordering.ties.size()) + 1;
         for (QSqlRecord &row : rows) {
             const int first = row.count() - ours;
@@ -773,18 +801,17 @@ QList<QSqlRecord> ListEngine::run(QSqlDatabase db, const ListDefinition &list, c
 {
     const RowRange range = rangeOf(params);
     if (!range.whole() && !list.tieBreaker.isEmpty()) {
-        if (const std::optional<SelectParts> parts = splitSelect(list.select)) {
+        if (const std::optional<SelectParts> parts = selectPartsOf(list.select)) {
             KeyedPage page(list, *parts, filterOf(list, params, extra), orderingOf(list, params));
             if (std::optional<QList<QSqlRecord>> rows = page.rows(db, range))
                 return *rows;
         }
     }
     const ListQuery query = build(list, params, extra);
-    QString error;
-    std::optional<QSqlQuery> q = prepared(db, query.sql, &error);
-    if (!q)
-        throw ServiceFault(QStringLiteral("Liste sorgusu hazırlanamadı (%1): %2").arg(list.name, error));
-    return execute(*q, query.values, list);
+    PreparedStatement q(db, query.sql);
+    if (!q.isValid())
+        throw ServiceFault(QStringLiteral("Liste sorgusu hazırlanamadı (%1): %2").arg(list.name, q.error()));
+    return execute(q, query.values, list);
 }
 
 void ListEngine::forgetPositions()

@@ -23,7 +23,7 @@ QVariant fieldValue(const QVariant &stored, QMetaType type)
     case QMetaType::QDate:
         return Store::dateFromText(stored.toString());
     case QMetaType::QTime:
-        return QTime::fromString(stored.toString().left(8), QStringLiteral("hh:mm:ss"));
+        return Store::timeFromText(stored.toString());
     default: {
         QVariant value = stored;
         return value.convert(type) ? value : QVariant();
@@ -59,9 +59,11 @@ RowMapper::Plan::Plan(const QMetaObject &meta, const QSqlRecord &shape, const Co
 void RowMapper::Plan::fill(void *gadget, const QSqlRecord &row) const
 {
     for (const Field &field : m_fields) {
-        if (row.isNull(field.column))
+        // One look at the row per field: each copies the field out of the record.
+        const QVariant stored = row.value(field.column);
+        if (stored.isNull())
             continue;
-        const QVariant value = fieldValue(row.value(field.column), field.property.metaType());
+        const QVariant value = fieldValue(stored, field.property.metaType());
         if (value.isValid())
             field.property.writeOnGadget(gadget, value);
     }

@@ -14,6 +14,8 @@
 #include <sqlite3.h>
 
 #include <map>
+#include <optional>
+#include <unordered_map>
 
 namespace {
 
@@ -87,6 +89,50 @@ std::map<int, QString> migrationScripts()
     return scripts;
 }
 
+// The statements a connection keeps prepared, by SQL text; a child of the
+// connection's driver, so that it is found from the connection alone.
+class StatementCache : public QObject
+{
+public:
+    explicit StatementCache(QObject *driver)
+        : QObject(driver)
+    {
+        setObjectName(name());
+    }
+
+    static QString name() { return QStringLiteral("velstor_statements"); }
+    static StatementCache *of(QSqlDatabase &db)
+    {
+        QSqlDriver *driver = db.driver();
+        return driver ? static_cast<StatementCache *>(driver->findChild<QObject *>(name(), Qt::FindDirectChildrenOnly))
+                      : nullptr;
+    }
+
+    // The statement of this text, taken out while it is lent; nullopt when none is kept.
+    std::optional<QSqlQuery> take(const QString &sql)
+    {
+        const auto found = m_statements.find(sql);
+        if (found == m_statements.end())
+            return std::nullopt;
+        QSqlQuery q = std::move(found->second);
+        m_statements.erase(found);
+        return q;
+    }
+
+    void giveBack(const QString &sql, QSqlQuery &&q)
+    {
+        // The texts of a service are few; a flood of distinct ones (a list
+        // searched every way there is) starts the cache afresh.
+        if (m_statements.size() >= kMaxStatements)
+            m_statements.clear();
+        m_statements.insert_or_assign(sql, std::move(q));
+    }
+
+private:
+    static constexpr qsizetype kMaxStatements = 200;
+    std::unordered_map<QString, QSqlQuery> m_statements;
+};
+
 } // namespace
 
 sqlite3 *sqliteHandle(QSqlDatabase &db)
@@ -104,6 +150,7 @@ struct Store::ThreadConnection
     {
         {
             QSqlDatabase db = QSqlDatabase::database(name, false);
+            delete StatementCache::of(db); // its statements go before the connection
             db.close();
         }
         QSqlDatabase::removeDatabase(name);
@@ -180,6 +227,7 @@ QSqlDatabase Store::createConnection(const QString &name)
             qWarning("Store: %s failed: %s", pragma, qPrintable(q.lastError().text()));
     }
     registerSqlFunctions(db);
+    new StatementCache(db.driver()); // owned by the driver
     if (sqlite3 *handle = sqliteHandle(db))
         sqlite3_progress_handler(handle, 4000, overTime, nullptr);
     return db;
@@ -275,9 +323,44 @@ QString Store::nowText()
     return dateTimeText(QDateTime::currentDateTime());
 }
 
+namespace {
+
+// The number of `count` digits at `from`; -1 when one of them is no digit.
+int digitsAt(QStringView text, qsizetype from, qsizetype count)
+{
+    int value = 0;
+    for (qsizetype i = from; i < from + count; ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (c < u'0' || c > u'9')
+            return -1;
+        value = value * 10 + (c - u'0');
+    }
+    return value;
+}
+
+} // namespace
+
 QDate Store::dateFromText(const QString &text)
 {
+    // The stored form is read by hand: every date of every listed row comes
+    // through here, and a format string is parsed anew on each call. Other
+    // text takes the general way.
+    if (text.size() >= 10 && text.at(4) == QLatin1Char('-') && text.at(7) == QLatin1Char('-')) {
+        const int year = digitsAt(text, 0, 4), month = digitsAt(text, 5, 2), day = digitsAt(text, 8, 2);
+        if (year >= 0 && month >= 0 && day >= 0)
+            return RealDateOrNull(QDate(year, month, day));
+    }
     return RealDateOrNull(QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd")));
+}
+
+QTime Store::timeFromText(const QString &text)
+{
+    if (text.size() >= 8 && text.at(2) == QLatin1Char(':') && text.at(5) == QLatin1Char(':')) {
+        const int hour = digitsAt(text, 0, 2), minute = digitsAt(text, 3, 2), second = digitsAt(text, 6, 2);
+        if (hour >= 0 && minute >= 0 && second >= 0)
+            return QTime(hour, minute, second); // invalid for 25:00:00 and the like
+    }
+    return QTime::fromString(text.left(8), QStringLiteral("hh:mm:ss"));
 }
 
 StoreTransaction::StoreTransaction(QSqlDatabase db)
@@ -308,25 +391,77 @@ bool StoreTransaction::commit()
     return true;
 }
 
+namespace {
+
+// Records carry "no text" as a null string; the columns hold ''.
+QVariant storedValue(const QVariant &value)
+{
+    if (value.typeId() == QMetaType::QString && value.toString().isNull())
+        return QString(QLatin1String(""));
+    return value;
+}
+
+[[noreturn]] void throwFailed(const QSqlQuery &q)
+{
+    if (t_deadline.hasExpired())
+        throw ServiceFault(kOverTime);
+    throw ServiceFault(QStringLiteral("Veritabanı hatası: %1").arg(q.lastError().text()));
+}
+
+} // namespace
+
 QSqlQuery runQuery(QSqlDatabase db, const QString &sql, const QVariantList &values)
 {
     QSqlQuery q(db);
     q.setForwardOnly(true);
     if (!q.prepare(sql))
         throw ServiceFault(QStringLiteral("Veritabanı hatası: %1").arg(q.lastError().text()));
-    for (const QVariant &value : values) {
-        // Records carry "no text" as a null string; the columns hold ''.
-        if (value.typeId() == QMetaType::QString && value.toString().isNull())
-            q.addBindValue(QString(QLatin1String("")));
-        else
-            q.addBindValue(value);
-    }
-    if (!q.exec()) {
-        if (t_deadline.hasExpired())
-            throw ServiceFault(kOverTime);
-        throw ServiceFault(QStringLiteral("Veritabanı hatası: %1").arg(q.lastError().text()));
-    }
+    for (const QVariant &value : values)
+        q.addBindValue(storedValue(value));
+    if (!q.exec())
+        throwFailed(q);
     return q;
+}
+
+PreparedStatement::PreparedStatement(QSqlDatabase db, const QString &sql)
+    : m_query(db)
+    , m_sql(sql)
+{
+    StatementCache *cache = StatementCache::of(db);
+    if (cache) {
+        if (std::optional<QSqlQuery> kept = cache->take(sql)) {
+            m_query = std::move(*kept);
+            m_cache = cache;
+            m_valid = true;
+            return;
+        }
+    }
+    m_query.setForwardOnly(true);
+    m_valid = m_query.prepare(sql);
+    if (!m_valid)
+        m_error = m_query.lastError().text();
+    else if (cache)
+        m_cache = cache;
+}
+
+PreparedStatement::~PreparedStatement()
+{
+    if (!m_valid || !m_cache)
+        return;
+    // Reset, so that the statement holds no read open on the connection.
+    m_query.finish();
+    static_cast<StatementCache *>(m_cache.data())->giveBack(m_sql, std::move(m_query));
+}
+
+QSqlQuery &PreparedStatement::exec(const QVariantList &values)
+{
+    if (!m_valid)
+        throw ServiceFault(QStringLiteral("Veritabanı hatası: %1").arg(m_error));
+    for (qsizetype i = 0; i < values.size(); ++i)
+        m_query.bindValue(int(i), storedValue(values.at(i)));
+    if (!m_query.exec())
+        throwFailed(m_query);
+    return m_query;
 }
 
 namespace {

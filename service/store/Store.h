@@ -13,7 +13,9 @@
 #include <QDate>
 #include <QDeadlineTimer>
 #include <QDateTime>
+#include <QTime>
 #include <QList>
+#include <QPointer>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
@@ -44,6 +46,7 @@ public:
     static QString dateTimeText(const QDateTime &value); // yyyy-mm-dd hh:mm:ss.zzz
     static QString nowText();
     static QDate dateFromText(const QString &text);      // accepts both forms; null for no date
+    static QTime timeFromText(const QString &text);      // hh:mm:ss[…]; null when it is no time
 
     // Runs a script of several statements (migrations, tests).
     static bool execScript(QSqlDatabase &db, const QString &sql, QString *error = nullptr);
@@ -90,6 +93,35 @@ sqlite3 *sqliteHandle(QSqlDatabase &db);
 // Prepares and runs a statement with positional values; throws ServiceFault
 // with the driver's message when it fails.
 QSqlQuery runQuery(QSqlDatabase db, const QString &sql, const QVariantList &values = {});
+
+// A statement prepared once per connection and SQL text, for the reads every
+// request makes (the caller's session, list pages): preparing them anew each
+// time costs about as much as running them. Only the store's own connections
+// keep statements; on any other this prepares afresh. The statement is lent
+// for this object's lifetime and reset (finish) when it ends, so read its rows
+// before then; a second lender of the same text meanwhile gets one of its own.
+class PreparedStatement
+{
+public:
+    PreparedStatement(QSqlDatabase db, const QString &sql);
+    ~PreparedStatement();
+    PreparedStatement(const PreparedStatement &) = delete;
+    PreparedStatement &operator=(const PreparedStatement &) = delete;
+
+    // False, with the driver's message in error(), when the SQL is refused.
+    bool isValid() const { return m_valid; }
+    QString error() const { return m_error; }
+    // Binds the values in order and runs; throws ServiceFault as runQuery does.
+    QSqlQuery &exec(const QVariantList &values = {});
+    QSqlQuery &query() { return m_query; }
+
+private:
+    QSqlQuery m_query;
+    QString m_sql;
+    QPointer<QObject> m_cache; // where the statement goes back to; null when it was not lent
+    bool m_valid = false;
+    QString m_error;
+};
 
 // The columns of one row and their values, in the order they are written.
 using ColumnValues = QList<std::pair<QString, QVariant>>;
