@@ -1,5 +1,7 @@
 #include "WhereLists.h"
 
+#include "DateUtils.h"
+
 namespace {
 
 // The SOAP and REST conditions have the same four fields.
@@ -28,6 +30,19 @@ int AddWhereItem(QList<TWhereItem> &List, const QString &FieldName, const QStrin
                  const QString &Value)
 {
     return appendCondition(List, FieldName, Condition, DataType, Value);
+}
+
+void AddWhereDateRange(TWhereFields &List, const QString &FieldName, const QDate &From, const QDate &To)
+{
+    const QString string = QStringLiteral("STRING");
+    if (!From.isNull() && To.isNull()) {
+        AddWhereRecord(List, FieldName, QStringLiteral("="), string, WhereDateText(From));
+        return;
+    }
+    if (!From.isNull())
+        AddWhereRecord(List, FieldName, QStringLiteral(">="), string, WhereDateText(From));
+    if (!To.isNull())
+        AddWhereRecord(List, FieldName, QStringLiteral("<="), string, WhereDateText(To));
 }
 
 QList<TWhereItem> BuildDefinitionWhere(int Kind, int SeniorOwner)

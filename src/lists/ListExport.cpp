@@ -39,10 +39,10 @@ struct FetchedPage
     int count = 0;
 };
 
-FetchedPage fetchPage(LookUpPageSource &source, const LookUpPageRequest &request, const QList<RecordColumn> &layout)
+FetchedPage fetchPage(LookUpPageSource &source, const LookUpPageRequest &request, const ListSheet &sheet)
 {
-    FetchedPage page{makeLookUpModel(request.LookUpType), 0};
-    for (const RecordColumn &column : layout)
+    FetchedPage page{sheet.makeModel(), 0};
+    for (const RecordColumn &column : sheet.layout)
         page.model->addColumn(column);
     page.count = source.loadPage(request, *page.model);
     return page;
@@ -60,9 +60,8 @@ void advance(TListSearchParams &params)
 class PageAhead
 {
 public:
-    PageAhead(LookUpPageSource &source, LookUpPageRequest request, QList<RecordColumn> layout,
-              const std::atomic_bool *cancelled)
-        : m_source(source), m_request(std::move(request)), m_layout(std::move(layout)), m_cancelled(cancelled),
+    PageAhead(LookUpPageSource &source, LookUpPageRequest request, ListSheet sheet, const std::atomic_bool *cancelled)
+        : m_source(source), m_request(std::move(request)), m_sheet(std::move(sheet)), m_cancelled(cancelled),
           m_consumer(QThread::currentThread())
     {
         m_thread.reset(QThread::create([this] { run(); }));
@@ -105,7 +104,7 @@ private:
                     m_changed.notify_all();
                     return; // no request after "Vazgeç"
                 }
-                FetchedPage page = fetchPage(m_source, m_request, m_layout);
+                FetchedPage page = fetchPage(m_source, m_request, m_sheet);
                 page.model->moveToThread(m_consumer);
                 const bool last = page.count == 0;
                 std::unique_lock lock(m_mutex);
@@ -127,7 +126,7 @@ private:
 
     LookUpPageSource &m_source;
     LookUpPageRequest m_request;
-    const QList<RecordColumn> m_layout;
+    const ListSheet m_sheet;
     const std::atomic_bool *m_cancelled;
     QThread *m_consumer;
     std::unique_ptr<QThread> m_thread;
@@ -149,13 +148,21 @@ bool isCancelled(const ExportControl &control)
 ExportOutcome writeListWorkbook(LookUpPageSource &source, LookUpPageRequest request, const QString &fileName,
                                 const ExportControl &control)
 {
-    ExportOutcome outcome;
-    const QList<RecordColumn> layout = lookUpExportLayout(request.LookUpType);
-    if (!makeLookUpModel(request.LookUpType) || layout.isEmpty()) {
+    const int kind = request.LookUpType;
+    const ListSheet sheet{lookUpExportLayout(kind), [kind] { return makeLookUpModel(kind); }};
+    if (!makeLookUpModel(kind) || sheet.layout.isEmpty()) {
+        ExportOutcome outcome;
         outcome.error = QStringLiteral("Bu liste Excel'e aktarılamaz.");
         return outcome;
     }
+    return writeListWorkbook(source, std::move(request), sheet, fileName, control);
+}
 
+ExportOutcome writeListWorkbook(LookUpPageSource &source, LookUpPageRequest request, const ListSheet &sheet,
+                                const QString &fileName, const ExportControl &control)
+{
+    ExportOutcome outcome;
+    const QList<RecordColumn> &layout = sheet.layout;
     XlsxWriter writer(fileName, SheetExport::SheetName);
     if (!writer.isOpen()) {
         writer.close(&outcome.error);
@@ -168,9 +175,9 @@ ExportOutcome writeListWorkbook(LookUpPageSource &source, LookUpPageRequest requ
     params.RecordTo = kExportPageSize;
     std::optional<PageAhead> ahead;
     if (control.pageAhead)
-        ahead.emplace(source, request, layout, control.cancelled);
+        ahead.emplace(source, request, sheet, control.cancelled);
     for (;;) {
-        FetchedPage page = ahead ? ahead->next() : fetchPage(source, request, layout);
+        FetchedPage page = ahead ? ahead->next() : fetchPage(source, request, sheet);
         if (isCancelled(control)) {
             outcome.cancelled = true;
             return outcome; // the writer throws the unfinished workbook away
@@ -189,7 +196,10 @@ ExportOutcome writeListWorkbook(LookUpPageSource &source, LookUpPageRequest requ
     return outcome;
 }
 
-void exportLookUpList(QWidget *window, LookUpPageSource &source, const LookUpPageRequest &request)
+namespace {
+
+// Runs one export behind the busy window and tells the user how it ended.
+void runExport(QWidget *window, const std::function<ExportOutcome(const QString &, const ExportControl &)> &write)
 {
     const QString fileName = SheetExport::chooseFileName(window);
     if (fileName.isEmpty())
@@ -202,7 +212,7 @@ void exportLookUpList(QWidget *window, LookUpPageSource &source, const LookUpPag
             control.progress = [&task](int records) {
                 task.setText(QString::number(records) + QStringLiteral(" Kayıt aktarıldı..."));
             };
-            outcome = writeListWorkbook(source, request, fileName, control);
+            outcome = write(fileName, control);
         });
     });
     if (!fetched)
@@ -213,4 +223,21 @@ void exportLookUpList(QWidget *window, LookUpPageSource &source, const LookUpPag
         SheetExport::reportWritten(window, outcome.records, fileName);
     else
         SheetExport::reportFailed(window, outcome.error);
+}
+
+} // namespace
+
+void exportLookUpList(QWidget *window, LookUpPageSource &source, const LookUpPageRequest &request)
+{
+    runExport(window, [&](const QString &fileName, const ExportControl &control) {
+        return writeListWorkbook(source, request, fileName, control);
+    });
+}
+
+void exportLookUpList(QWidget *window, LookUpPageSource &source, const LookUpPageRequest &request,
+                      const ListSheet &sheet)
+{
+    runExport(window, [&](const QString &fileName, const ExportControl &control) {
+        return writeListWorkbook(source, request, sheet, fileName, control);
+    });
 }

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 
 class QWidget;
 
@@ -31,12 +32,24 @@ struct ExportControl
     bool pageAhead = true;
 };
 
+// A sheet laid out by its window rather than by the list kind: the columns
+// and an empty model of the records the pages hold (the page source fills it).
+struct ListSheet
+{
+    QList<RecordColumn> layout;
+    std::function<std::unique_ptr<RecordTableModelBase>()> makeModel;
+};
+
 // Writes every page of `request`, from its first page on, 50 records a
 // request, until a page comes back empty. Failures of the page source
 // propagate and leave no file; so does a cancel (outcome.cancelled).
 ExportOutcome writeListWorkbook(LookUpPageSource &source, LookUpPageRequest request, const QString &fileName,
                                 const ExportControl &control = {});
+ExportOutcome writeListWorkbook(LookUpPageSource &source, LookUpPageRequest request, const ListSheet &sheet,
+                                const QString &fileName, const ExportControl &control = {});
 
 // "Excel'e Aktar": asks for the file, shows the busy window while it runs and
 // tells the user how it ended. The list window's own page is not moved.
 void exportLookUpList(QWidget *window, LookUpPageSource &source, const LookUpPageRequest &request);
+void exportLookUpList(QWidget *window, LookUpPageSource &source, const LookUpPageRequest &request,
+                      const ListSheet &sheet);

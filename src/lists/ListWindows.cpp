@@ -1,6 +1,8 @@
 #include "ListWindows.h"
 
+#include "TFastApproveForm.h"
 #include "TLookUpForm.h"
+#include "TVatoffFastApproveForm.h"
 #include "WindowRegistry.h"
 
 void registerListWindows()
@@ -13,5 +15,22 @@ void registerListWindows()
         list->setBrowseMode();
         list->generateGridColumns();
         return list;
+    });
+    // "Hızlı Onay Girişi" of the special invoices; the user loads the first page.
+    registerWindow(MenuId::OFTFastApprove, [](const WindowRequest &request, QWidget *parent) -> QWidget * {
+        if (!userMayOpen(request.menuId, parent))
+            return nullptr;
+        auto window = std::make_unique<TFastApproveForm>(request, parent);
+        window->loadDefinitions();
+        return window.release();
+    });
+    // "Onay Girişi" of the VAT-off invoices.
+    registerWindow(VatoffFastApproveMenuId, [](const WindowRequest &request, QWidget *parent) -> QWidget * {
+        if (!userMayOpen(request.menuId, parent))
+            return nullptr;
+        auto window = std::make_unique<TVatoffFastApproveForm>(request, parent);
+        window->loadDefinitions();
+        window->resetForm();
+        return window.release();
     });
 }

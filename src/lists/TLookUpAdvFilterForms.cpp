@@ -27,23 +27,6 @@ namespace {
 
 const QString kString = QStringLiteral("STRING");
 
-// Opens the list window in pick mode; the chosen row's cells, or none when
-// nothing was found or chosen.
-std::optional<QStringList> pickFromList(QWidget *parent, int kind, const QString &preset = {})
-{
-    TLookUpForm list(parent);
-    list.LookUpType = kind;
-    list.SearchColumn = 2;
-    list.xWhereColumnID = -1;
-    list.searchEdit()->setText(preset);
-    if (list.getLookUpData() < 0 || list.exec() != QDialog::Accepted || list.selectedRow() < 0)
-        return std::nullopt;
-    QStringList cells;
-    for (int column = 0; column < list.grid()->columnCount(); ++column)
-        cells.append(list.cellText(list.selectedRow(), column));
-    return cells;
-}
-
 } // namespace
 
 TLookUpAdvFilterForm::TLookUpAdvFilterForm(QWidget *parent, bool withShop)
@@ -206,7 +189,7 @@ void TLookUpAdvFilterForm::presetCustomerAndShop(const QString &customerName, co
 
 void TLookUpAdvFilterForm::pickCustomer()
 {
-    if (const auto cells = pickFromList(this, lkCustomers)) {
+    if (const auto cells = pickLookUpRow(this, lkCustomers)) {
         xCustomerId = cells->value(0);
         edtCustomerName->setText(cells->value(2));
         // A shop of the company chosen before would no longer match.
@@ -220,7 +203,7 @@ void TLookUpAdvFilterForm::pickCustomer()
 void TLookUpAdvFilterForm::pickShop()
 {
     // The first page lists the shops whose company name starts with the chosen one.
-    if (const auto cells = pickFromList(this, lkCustomerShops, edtCustomerName->text())) {
+    if (const auto cells = pickLookUpRow(this, lkCustomerShops, edtCustomerName->text())) {
         xCustomerShopId = cells->value(0).toInt();
         edtShopName->setText(cells->value(4)); // the name the user chose it by
     }
@@ -241,17 +224,7 @@ void TLookUpAdvFilterForm::onChoose()
 
 void TLookUpAdvFilterForm::appendDateConditions(TWhereFields &list, const DatePair &pair) const
 {
-    const QDate from = pair.from->date();
-    const QDate to = pair.to->date();
-    if (!from.isNull() && to.isNull()) {
-        AddWhereRecord(list, pair.field, QStringLiteral("="), kString, WhereDateText(from));
-        return;
-    }
-    // A "to" date alone is an upper bound; it is never dropped.
-    if (!from.isNull())
-        AddWhereRecord(list, pair.field, QStringLiteral(">="), kString, WhereDateText(from));
-    if (!to.isNull())
-        AddWhereRecord(list, pair.field, QStringLiteral("<="), kString, WhereDateText(to));
+    AddWhereDateRange(list, pair.field, pair.from->date(), pair.to->date());
 }
 
 void TLookUpAdvFilterForm::appendDates(TWhereFields &list) const

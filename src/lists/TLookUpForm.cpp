@@ -460,3 +460,18 @@ void TLookUpForm::GenerateXLS()
 {
     exportLookUpList(this, m_source ? *m_source : servicePageSource(), pageRequest());
 }
+
+std::optional<QStringList> pickLookUpRow(QWidget *parent, int kind, const QString &preset)
+{
+    TLookUpForm list(parent);
+    list.LookUpType = kind;
+    list.SearchColumn = 2;
+    list.xWhereColumnID = -1;
+    list.searchEdit()->setText(preset);
+    if (list.getLookUpData() < 0 || list.exec() != QDialog::Accepted || list.selectedRow() < 0)
+        return std::nullopt;
+    QStringList cells;
+    for (int column = 0; column < list.grid()->columnCount(); ++column)
+        cells.append(list.cellText(list.selectedRow(), column));
+    return cells;
+}

@@ -10,6 +10,7 @@
 #include "ModalDialog.h"
 
 #include <memory>
+#include <optional>
 
 class QComboBox;
 class QLabel;
@@ -118,3 +119,8 @@ private:
     LookUpPageSource *m_source = nullptr;
     bool m_browse = false;
 };
+
+// Opens the list window of `kind` in pick mode, ordered and searched by its
+// column 2 with `preset` in the search box; the chosen row's cells, or none
+// when nothing was found or chosen.
+std::optional<QStringList> pickLookUpRow(QWidget *parent, int kind, const QString &preset = {});

@@ -1,5 +1,8 @@
 #include "WindowRegistry.h"
 
+#include "TUserSession.h"
+#include "widgets/Dialogs.h"
+
 #include <QHash>
 
 namespace {
@@ -31,4 +34,13 @@ QWidget *createWindow(const WindowRequest &request, QWidget *parent)
 {
     const auto found = factories().constFind(request.menuId);
     return found == factories().constEnd() ? nullptr : (*found)(request, parent);
+}
+
+bool userMayOpen(int menuId, QWidget *parent)
+{
+    const TUserSession *session = UserSession();
+    if (session && session->hasRight(menuId, RightKind::Visible))
+        return true;
+    Dialogs::error(parent, QStringLiteral("Dikkat!!!"), RightRefusalText(RightKind::Visible));
+    return false;
 }

@@ -19,6 +19,12 @@ struct WindowRequest
     QString EmulatedCustomerName;
     QString EmulatedShopId;
     QString EmulatedShopName;
+    // Another window opening one record here (an approval grid's double
+    // click): the record to show in update mode. Such a window offers no
+    // new record, list or print, closes after a save, and with RecordLocked
+    // offers no save or delete either.
+    QString RecordId;
+    bool RecordLocked = false;
 };
 
 // Creates the window, unshown. A QDialog is shown modally by the main window
@@ -31,3 +37,8 @@ void unregisterWindow(int menuId);
 bool hasWindow(int menuId);
 // nullptr when no window is registered for the request's menu ID.
 QWidget *createWindow(const WindowRequest &request, QWidget *parent);
+
+// True when the logged-in user may see the window of a menu ID (its
+// Visible right); otherwise tells the user and returns false. Factories ask
+// it, so a window is not had by a way around its hidden menu item.
+bool userMayOpen(int menuId, QWidget *parent);

@@ -18,7 +18,8 @@ constexpr double kMaxColumnWidth = 80.0;
 const char *numberFormatOf(XlsxWriter::Style style)
 {
     switch (style) {
-    case XlsxWriter::Style::Amount: return "#,##0.00";
+    case XlsxWriter::Style::Amount:
+    case XlsxWriter::Style::Total: return "#,##0.00";
     case XlsxWriter::Style::Rate: return "#,##0.0000";
     case XlsxWriter::Style::Plain:
     case XlsxWriter::Style::Header: break;
@@ -91,6 +92,10 @@ lxw_format *XlsxWriter::format(Style style)
         format_set_border(made, LXW_BORDER_THIN);
         format_set_border_color(made, LXW_COLOR_BLACK);
         format_set_bg_color(made, LXW_COLOR_YELLOW);
+    } else if (style == Style::Total) {
+        format_set_bold(made);
+        format_set_bg_color(made, 0xC8A2C8); // lilac
+        format_set_num_format(made, "#,##0.00");
     } else {
         format_set_num_format(made, numberFormatOf(style));
     }

@@ -19,8 +19,9 @@ class XlsxWriter
 {
 public:
     // How a cell looks: the header style (bold, centred, thin black frame,
-    // yellow fill), or a number format.
-    enum class Style { Plain, Header, Amount, Rate };
+    // yellow fill), a number format, or a totals row's cell (bold on lilac,
+    // numbers as amounts).
+    enum class Style { Plain, Header, Amount, Rate, Total };
 
     XlsxWriter(const QString &fileName, const QString &sheetName);
     ~XlsxWriter(); // a workbook not closed is thrown away
