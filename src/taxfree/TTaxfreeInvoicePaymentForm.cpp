@@ -571,12 +571,14 @@ void TTaxfreeInvoicePaymentForm::SaveOperation(bool PrintAfterSave)
                                                                          isUpdate ? QStringLiteral("U") : QStringLiteral("S"));
     switch (result.ResultCode) {
     case 0:
-        if (PrintAfterSave)
-            PrintCheck(result.ResultMessage);
+        // The saved refund leaves the form first: a receipt that cannot be
+        // printed must not leave it on screen to be saved a second time.
         if (CloseAfterSave)
             close();
         else
             SelfInitialize();
+        if (PrintAfterSave)
+            PrintCheck(result.ResultMessage); // the server answers with the new refund's key
         return;
     case 2:
         Dialogs::error(this, kAttention, QStringLiteral("Kayıt daha önce oluşturulmuş! İşlem tamamlanamadı."));

@@ -169,6 +169,7 @@ private slots:
     void resultCodes_data();
     void resultCodes();
     void reopenCorrectAndDelete();
+    void multiEntryKeepsTheTourist();
     void agencyRefundAgainstSafeBalance_data();
     void agencyRefundAgainstSafeBalance();
     void agencyWindowRefusesOtherUsers();
@@ -615,6 +616,36 @@ void TestRefund::reopenCorrectAndDelete()
     window->runKey(WindowKey::Delete);
     QCOMPARE(shownTexts(), QStringList{"Ödeme icmale bağlanmıştır! Silinemez!"});
     QCOMPARE(paymentIdOf(QStringLiteral("100017")), inSummary);
+}
+
+// With "Çoklu Giriş" the next invoice of the same tourist starts from the
+// tourist and the header; the invoice's own fields start empty.
+void TestRefund::multiEntryKeepsTheTourist()
+{
+    auto window = cashWindow();
+    fillByHand(window.get(), QStringLiteral("AKD"), QStringLiteral("A"), QStringLiteral("100470"), QStringLiteral("800"));
+    child<QLineEdit>(window.get(), "Note")->setText(QStringLiteral("İLK FATURA"));
+    child<QCheckBox>(window.get(), "MultiEntry")->setChecked(true);
+    const QString customer = child<RecordComboBox>(window.get(), "CustomerId")->currentText();
+    const QString safe = child<RecordComboBox>(window.get(), "AccountsPayableId")->currentText();
+    const QDate approved = child<DateEditEx>(window.get(), "ApproveDate")->date();
+    window->runKey(WindowKey::Save);
+    QVERIFY2(Dialogs::shown().isEmpty(), qPrintable(shownTexts().join('\n')));
+    QVERIFY(!paymentIdOf(QStringLiteral("100470")).isEmpty());
+
+    QCOMPARE(child<QLineEdit>(window.get(), "TouristNameSurname")->text(), QStringLiteral("HANS MÜLLER"));
+    QCOMPARE(child<QLineEdit>(window.get(), "TouristPassportId")->text(), QStringLiteral("C01X00T47"));
+    QCOMPARE(child<RecordComboBox>(window.get(), "CustomerId")->currentText(), customer);
+    QCOMPARE(child<RecordComboBox>(window.get(), "AccountsPayableId")->currentText(), safe);
+    QVERIFY(child<RecordComboBox>(window.get(), "TouristNationalityId")->currentIndex() >= 0);
+    QVERIFY(child<RecordComboBox>(window.get(), "CustomId")->currentIndex() >= 0);
+    QCOMPARE(child<DateEditEx>(window.get(), "ApproveDate")->date(), approved);
+    QCOMPARE(child<RecordComboBox>(window.get(), "ShopId")->currentIndex(), -1);
+    QVERIFY(child<DateEditEx>(window.get(), "InvoiceDate")->isEmpty());
+    for (const char *name : {"InvoiceSerial", "InvoiceNo", "ApproveNo", "Note"})
+        QVERIFY2(child<QLineEdit>(window.get(), name)->text().isEmpty(), name);
+    QCOMPARE(amountText(window.get(), "SubTotal20"), QStringLiteral("0.00"));
+    QCOMPARE(amountText(window.get(), "ReturnTotal"), QStringLiteral("0.00"));
 }
 
 // The agency pays out of its own safe: a refund within the balance is
