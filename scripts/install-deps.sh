@@ -10,6 +10,7 @@ PACKAGES=(
   libssl-dev libsodium-dev libpugixml-dev zlib1g-dev libx11-dev libgl-dev
   libbenchmark-dev rapidjson-dev libxlsxwriter-dev
   libxslt1-dev qt6-webengine-dev
+  libqrencode-dev libzbar-dev qt6-pdf-dev
   xvfb xauth python3 python3-zeep python3-openpyxl openssl
 )
 

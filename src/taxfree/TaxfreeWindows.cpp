@@ -1,17 +1,27 @@
 #include "TaxfreeWindows.h"
 
 #include "TTaxfreeCreditCardPaymentForm.h"
-#include "TUserSession.h"
+#include "TTaxfreeInvoiceAgencyPaymentForm.h"
+#include "TTaxfreeInvoicePaymentForm.h"
 #include "VelstorCodes.h"
 #include "WindowRegistry.h"
 
+namespace {
+
+// The menu hides what a user may not see; a window asked for another way
+// checks the same right before it is built.
+template <typename Window> WindowFactory factory()
+{
+    return [](const WindowRequest &request, QWidget *parent) -> QWidget * {
+        return userMayOpen(request.menuId, parent) ? new Window(request, parent) : nullptr;
+    };
+}
+
+} // namespace
+
 void registerTaxfreeWindows()
 {
-    // "Kredi Kartı İadesi": only for users who may see its menu item, however it is asked for.
-    registerWindow(MenuId::CardRefund, [](const WindowRequest &request, QWidget *parent) -> QWidget * {
-        const TUserSession *session = UserSession();
-        if (!session || !session->hasRight(MenuId::CardRefund, RightKind::Visible))
-            return nullptr;
-        return new TTaxfreeCreditCardPaymentForm(request, parent);
-    });
+    registerWindow(MenuId::CardRefund, factory<TTaxfreeCreditCardPaymentForm>());
+    registerWindow(MenuId::TaxfreeRefundEntry, factory<TTaxfreeInvoicePaymentForm>());
+    registerWindow(MenuId::AgencyRefundEntry, factory<TTaxfreeInvoiceAgencyPaymentForm>());
 }
