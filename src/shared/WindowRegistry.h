@@ -19,6 +19,7 @@ struct WindowRequest
     QString EmulatedCustomerName;
     QString EmulatedShopId;
     QString EmulatedShopName;
+    QString RecordId; // a record the window opens at once (an invoice from an approval list)
 };
 
 // Creates the window, unshown. A QDialog is shown modally by the main window
