@@ -436,7 +436,11 @@ void TVatoffInvoiceForm::fillChoiceLists()
     FillDefinitionList(m_custom, tdGumruk, -1);
     FillDefinitionList(m_destination, tdUlke, -1);
     FillDefinitionList(m_agency, tdTurizmAcente, -1);
+    // The payment currencies are those filed under 1; a server that files
+    // none there offers all of them.
     FillDefinitionList(m_currency, tdDoviz, 1);
+    if (m_currency->count() == 0)
+        FillDefinitionList(m_currency, tdDoviz, -1);
     FillDefinitionList(m_paymentType, tdOdemeTipi, -1);
 }
 
@@ -728,6 +732,7 @@ bool TVatoffInvoiceForm::saveWith(const QString &operation)
 
 void TVatoffInvoiceForm::onSave()
 {
+    m_grid->commitOpenEditor();
     if (IsEmulated()) {
         VatoffInvoice.CustomerId = EmulatedCustomerId.toInt();
         VatoffInvoice.ShopId = EmulatedShopId.toInt();
@@ -745,6 +750,7 @@ void TVatoffInvoiceForm::onSave()
 
 void TVatoffInvoiceForm::onDelete()
 {
+    m_grid->commitOpenEditor();
     if (IsEmulated()) {
         VatoffInvoice.CustomerId = EmulatedCustomerId.toInt();
         VatoffInvoice.ShopId = EmulatedShopId.toInt();
@@ -811,6 +817,7 @@ bool TVatoffInvoiceForm::openForApproval(const QString &invoiceId)
 
 void TVatoffInvoiceForm::onPrint()
 {
+    m_grid->commitOpenEditor();
     if (!CheckValues())
         return;
     bool save = true;
@@ -921,6 +928,7 @@ void TVatoffInvoiceForm::lastCellEntered(int row)
 
 void TVatoffInvoiceForm::addLine()
 {
+    m_grid->commitOpenEditor();
     const int row = m_lines->appendRecord(R_Data{});
     m_grid->setCurrentCell(row, ColCode);
     m_grid->setFocus();
@@ -928,6 +936,7 @@ void TVatoffInvoiceForm::addLine()
 
 void TVatoffInvoiceForm::deleteLine()
 {
+    m_grid->commitOpenEditor();
     if (Dialogs::question(this, kAttention, QStringLiteral("Aktif satırı silmek istediğinizden eminmisiniz?")) != QMessageBox::Yes)
         return;
     const int row = activeRow();
@@ -942,6 +951,7 @@ void TVatoffInvoiceForm::deleteLine()
 
 void TVatoffInvoiceForm::productList()
 {
+    m_grid->commitOpenEditor();
     const int row = activeRow();
     if (row < 0)
         return;
@@ -986,6 +996,7 @@ void TVatoffInvoiceForm::shopList()
 
 void TVatoffInvoiceForm::currencyCalculator()
 {
+    m_grid->commitOpenEditor();
     const int row = activeRow();
     if (m_invoiceDate->isEmpty()) {
         Dialogs::error(this, QStringLiteral("!!!"), QStringLiteral("Fatura Tarihi geçersiz!"));
@@ -1005,6 +1016,7 @@ void TVatoffInvoiceForm::currencyCalculator()
 
 void TVatoffInvoiceForm::productNote()
 {
+    m_grid->commitOpenEditor();
     const int row = activeRow();
     if (row < 0)
         return;

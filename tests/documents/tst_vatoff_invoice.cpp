@@ -7,6 +7,7 @@
 #include "LoggedInService.h"
 #include "PrintOutput.h"
 #include "CurrencyRates.h"
+#include "TCurrencyCalculator.h"
 #include "TForm_Main.h"
 #include "TVatoffInvoiceForm.h"
 #include "WindowRegistry.h"
@@ -51,6 +52,8 @@ template <typename W = QWidget> W *child(QObject *parent, const char *name)
 
 void typeInto(QWidget *form, const char *name, const QString &text)
 {
+    if (form->isWindow())
+        form->activateWindow();
     auto *edit = child<QLineEdit>(form, name);
     edit->setFocus();
     edit->selectAll();
@@ -72,11 +75,28 @@ bool choose(QWidget *form, const char *name, const QString &text = {})
     return false;
 }
 
+// A closed modal dialog leaves no window active on this platform; the
+// clerk's window takes the keys again.
+void activate(QWidget *form)
+{
+    form->activateWindow();
+    if (!QTest::qWaitForWindowActive(form))
+        qWarning("window not active");
+}
+
+// A key of the window, pressed in the line grid.
+void press(QWidget *form, Qt::Key key)
+{
+    activate(form);
+    QTest::keyClick(static_cast<Form *>(form)->lineGrid(), key);
+}
+
 // Types into a cell of the line grid as the clerk does: the first key opens
 // the cell's editor, Enter commits it.
 bool typeCell(Form *form, int row, int column, const QString &text)
 {
     RecordGrid *grid = form->lineGrid();
+    activate(form);
     grid->setFocus();
     grid->setCurrentCell(row, column);
     QTest::keyClick(grid, text.at(0).toLatin1());
@@ -179,7 +199,7 @@ private:
     {
         for (int row = 0; row < lines.size(); ++row) {
             if (row > 0)
-                QTest::keyClick(form->lineGrid(), Qt::Key_F5);
+                press(form, Qt::Key_F5);
             if (!typeCell(form, row, Form::ColCode, lines.at(row).code)
                 || !typeCell(form, row, Form::ColQuantity, lines.at(row).quantity)
                 || !typeCell(form, row, Form::ColUnitPrice, lines.at(row).price))
@@ -207,7 +227,7 @@ private:
             }
             child<QPushButton>(list, found ? "Button_Save" : "Button_Close")->click();
         });
-        QTest::keyClick(form->lineGrid(), Qt::Key_F8);
+        press(form, Qt::Key_F8);
         return found && form->isUpdate;
     }
 
@@ -275,7 +295,7 @@ private slots:
         QVERIFY(typeCell(form, 0, Form::ColQuantity, QStringLiteral("2,5")));
         QVERIFY(typeCell(form, 0, Form::ColUnitPrice, QStringLiteral("1234,5678")));
 
-        QTest::keyClick(form->lineGrid(), Qt::Key_F5);
+        press(form, Qt::Key_F5);
         QCOMPARE(form->TableData().size(), 2);
         Dialogs::onNextModal([](QDialog *list) {
             auto *grid = child<RecordGrid>(list, "nxgridLookUp");
@@ -285,23 +305,23 @@ private slots:
             }
             child<QPushButton>(list, "Button_Save")->click();
         });
-        QTest::keyClick(form->lineGrid(), Qt::Key_F7);
+        press(form, Qt::Key_F7);
         QCOMPARE(form->TableData().at(1).ProductCode, QStringLiteral("TK001"));
         QCOMPARE(form->TableData().at(1).ProductVatRate, 10);
         QVERIFY(typeCell(form, 1, Form::ColQuantity, QStringLiteral("3")));
         double usdRate = 0;
         Dialogs::onNextModal([&](QDialog *calculator) {
             QVERIFY(choose(calculator, "CurrencyId", QStringLiteral("USD")) || choose(calculator, "CurrencyId", QStringLiteral("DOLAR")));
-            usdRate = child<QLineEdit>(calculator, "CurrencyRate")->property("value").toDouble();
+            usdRate = qobject_cast<TCurrencyCalculator *>(calculator)->xCurrencyRate;
             typeInto(calculator, "PaymentAmount", QStringLiteral("25,5"));
             child<QPushButton>(calculator, "Button_Save")->click();
         });
-        QTest::keyClick(form->lineGrid(), Qt::Key_F10);
+        press(form, Qt::Key_F10);
         QVERIFY(usdRate > 0);
         const Decimal price = (Decimal::fromInt(255) * *Decimal::fromWire(usdRate, 4)).percent(10).rounded(4);
         QCOMPARE(form->TableData().at(1).ProductUnitPrice, price.toDouble());
 
-        QTest::keyClick(form->lineGrid(), Qt::Key_F5);
+        press(form, Qt::Key_F5);
         QVERIFY(typeCell(form, 2, Form::ColCode, QStringLiteral("DC002")));
         QVERIFY(typeCell(form, 2, Form::ColQuantity, QStringLiteral("1")));
         QVERIFY(typeCell(form, 2, Form::ColUnitPrice, QStringLiteral("999,99")));
@@ -313,7 +333,7 @@ private slots:
         shoot(form, QStringLiteral("01-yeni-fatura.png"));
         const QList<R_Data> typed = form->TableData();
 
-        QTest::keyClick(form->lineGrid(), Qt::Key_F2);
+        press(form, Qt::Key_F2);
         QVERIFY2(Dialogs::shown().isEmpty(), qPrintable(shownTexts().join(u'|')));
         QCOMPARE(form->TableData().size(), 1); // cleared for the next invoice
         QVERIFY(child<QLineEdit>(form, "InvoiceSerial")->text().isEmpty());
@@ -385,7 +405,7 @@ private slots:
             // A stored invoice to collide with or to lock.
             number = typeHeader(form);
             QVERIFY(typeLines(form, lines));
-            QTest::keyClick(form->lineGrid(), Qt::Key_F2);
+            press(form, Qt::Key_F2);
             QVERIFY2(Dialogs::shown().isEmpty(), qPrintable(shownTexts().join(u'|')));
         }
         if (!state.isEmpty()) {
@@ -406,9 +426,9 @@ private slots:
 
         if (deleting) {
             Dialogs::queueAnswer(QMessageBox::Yes);
-            QTest::keyClick(form->lineGrid(), Qt::Key_F3);
+            press(form, Qt::Key_F3);
         } else {
-            QTest::keyClick(form->lineGrid(), Qt::Key_F2);
+            press(form, Qt::Key_F2);
         }
         const QList<Dialogs::Shown> shown = Dialogs::shown();
         QVERIFY(!shown.isEmpty());
@@ -474,7 +494,7 @@ private slots:
         const QString naiveGrand = naiveText(std::floor(naiveSub * 100 + 0.5) / 100 + std::floor(naiveVat * 100 + 0.5) / 100);
         QCOMPARE(naiveText(naiveSub) != subTotal || naiveGrand != grandTotal, naiveDiffers);
 
-        QTest::keyClick(form->lineGrid(), Qt::Key_F2);
+        press(form, Qt::Key_F2);
         QVERIFY2(Dialogs::shown().isEmpty(), qPrintable(shownTexts().join(u'|')));
         QVERIFY(loadByNumber(form, number));
         const QLocale turkish(QLocale::Turkish, QLocale::Turkey);
@@ -489,19 +509,19 @@ private slots:
     {
         QPointer<Form> form = openWindow();
         QVERIFY(form);
-        QTest::keyClick(form->lineGrid(), Qt::Key_F2);
+        press(form, Qt::Key_F2);
         QCOMPARE(shownTexts(), QStringList{QStringLiteral("Alan boş olamaz: Fatura satırları")});
         Dialogs::clearShown();
         typeHeader(form);
         QVERIFY(typeCell(form, 0, Form::ColCode, QStringLiteral("DC001")));
-        QTest::keyClick(form->lineGrid(), Qt::Key_F2);
+        press(form, Qt::Key_F2);
         QCOMPARE(shownTexts(), QStringList{QStringLiteral("Alan boş olamaz: Miktar")});
         QCOMPARE(form->lineGrid()->currentColumn(), int(Form::ColQuantity));
         Dialogs::clearShown();
         child<DateEditEx>(form, "LeavingDate")->setDate(QDate::currentDate().addDays(-1));
         QVERIFY(typeCell(form, 0, Form::ColQuantity, QStringLiteral("1")));
         QVERIFY(typeCell(form, 0, Form::ColUnitPrice, QStringLiteral("5")));
-        QTest::keyClick(form->lineGrid(), Qt::Key_F2);
+        press(form, Qt::Key_F2);
         QCOMPARE(shownTexts(), QStringList{QStringLiteral("Fatura Tarihi Çıkış Tarihinden sonra olamaz!")});
         QCOMPARE(form->TableData().first().ProductCode, QStringLiteral("DC001"));
     }
@@ -564,7 +584,7 @@ private slots:
             });
             child<QPushButton>(list, "Button_Save")->click();
         });
-        QTest::keyClick(form->lineGrid(), Qt::Key_F12);
+        press(form, Qt::Key_F12);
         QVERIFY2(shownTexts().value(0).startsWith(QStringLiteral("PDF dosyası kaydedildi")), qPrintable(shownTexts().join(u'|')));
         QFile file(pdf);
         QVERIFY(file.open(QIODevice::ReadOnly));
@@ -593,7 +613,7 @@ private slots:
         QVERIFY(form);
         const QString number = typeHeader(form);
         QVERIFY(typeLines(form, linesOf({QStringLiteral("DC001;1;100")})));
-        QTest::keyClick(form->lineGrid(), Qt::Key_F2);
+        press(form, Qt::Key_F2);
         QVERIFY(loadByNumber(form, number));
         WindowRequest request;
         request.RecordId = form->VatoffInvoice.InvoiceId;
@@ -616,7 +636,7 @@ private slots:
         if (!waiting)
             return;
         typeInto(approval, "TouristNameSurname", QStringLiteral("JANE DOE"));
-        QTest::keyClick(approval->lineGrid(), Qt::Key_F2);
+        press(approval, Qt::Key_F2);
         QVERIFY2(Dialogs::shown().isEmpty(), qPrintable(shownTexts().join(u'|')));
         QTRY_VERIFY(approval.isNull());
     }
@@ -632,10 +652,18 @@ private slots:
         QTest::addColumn<bool>("loaded");
         QTest::addColumn<QString>("printed");
         QTest::addColumn<int>("count");
+        QTest::addColumn<QString>("tourist");   // as stored afterwards
+        QTest::addColumn<QStringList>("shown"); // what the window said
+        const QString typed = QStringLiteral("JOHN SMITH");
+        const QString changed = QStringLiteral("JANE DOE");
         QTest::newRow("clerk, new invoice") << QStringLiteral("MAGAZA") << QStringLiteral("Magaza#2024") << false
-                                            << QStringLiteral("H") << 0;
-        QTest::newRow("customs officer, changed invoice") << QStringLiteral("GUMRUK") << QStringLiteral("Gumruk#2024") << true
-                                                          << QStringLiteral("E") << 1;
+                                            << QStringLiteral("H") << 0 << typed << QStringList();
+        QTest::newRow("administrator, changed invoice") << QStringLiteral("ADMIN") << QStringLiteral("Admin#2024") << true
+                                                        << QStringLiteral("E") << 1 << changed << QStringList();
+        // A customs officer may print but not change: the print counts, the change stays unsaved.
+        QTest::newRow("customs officer, changed invoice")
+            << QStringLiteral("GUMRUK") << QStringLiteral("Gumruk#2024") << true << QStringLiteral("E") << 1 << typed
+            << QStringList{QStringLiteral("Güncelleme Yetkiniz yok!")};
     }
 
     void printedInvoiceIsSavedThenCounted()
@@ -645,13 +673,15 @@ private slots:
         QFETCH(bool, loaded);
         QFETCH(QString, printed);
         QFETCH(int, count);
+        QFETCH(QString, tourist);
+        QFETCH(QStringList, shown);
         QPointer<Form> form = openWindow();
         QVERIFY(form);
         const QString number = typeHeader(form);
         QVERIFY(typeLines(form, linesOf({QStringLiteral("DC001;1;100")})));
         WindowRequest emulated;
         if (loaded) {
-            QTest::keyClick(form->lineGrid(), Qt::Key_F2);
+            press(form, Qt::Key_F2);
             QVERIFY(loadByNumber(form, number));
             emulated.IsEmulated = true;
             emulated.EmulatedCustomerId = QString::number(form->VatoffInvoice.CustomerId);
@@ -673,8 +703,8 @@ private slots:
             Dialogs::onNextModal([&](QDialog *preview) { child<QPushButton>(preview, "Button_Print")->click(); });
             child<QPushButton>(list, "Button_Save")->click();
         });
-        QTest::keyClick(form->lineGrid(), Qt::Key_F12);
-        QVERIFY2(Dialogs::shown().isEmpty(), qPrintable(shownTexts().join(u'|')));
+        press(form, Qt::Key_F12);
+        QCOMPARE(shownTexts(), shown);
         QFile pdf(file);
         QVERIFY(pdf.open(QIODevice::ReadOnly));
         QVERIFY(pdf.readAll().startsWith("%PDF-"));
@@ -682,7 +712,7 @@ private slots:
         QVERIFY(loadByNumber(form, number));
         QCOMPARE(form->VatoffInvoice.InvoicePrinted, printed);
         QCOMPARE(form->VatoffInvoice.InvoicePrintedCount, count);
-        QCOMPARE(form->VatoffInvoice.TouristNameSurname, loaded ? QStringLiteral("JANE DOE") : QStringLiteral("JOHN SMITH"));
+        QCOMPARE(form->VatoffInvoice.TouristNameSurname, tourist);
     }
 };
 

@@ -263,6 +263,15 @@ void RecordGrid::setLineEditing(bool on)
     verticalHeader()->setVisible(true);
 }
 
+void RecordGrid::commitOpenEditor()
+{
+    QWidget *editor = m_editing.isValid() ? indexWidget(m_editing) : nullptr;
+    if (!editor)
+        return;
+    commitData(editor);
+    closeEditor(editor, QAbstractItemDelegate::NoHint);
+}
+
 void RecordGrid::setCurrentCell(int row, int column)
 {
     if (!model())
@@ -300,8 +309,10 @@ void RecordGrid::enterPressed()
 
 void RecordGrid::keyPressEvent(QKeyEvent *event)
 {
-    if (m_lineEditing && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
-        && event->modifiers() == Qt::NoModifier) {
+    // Enter in an open editor reaches here too (a line edit passes it on); the
+    // editor's own commit moves on then, in closeEditor.
+    if (m_lineEditing && state() != QAbstractItemView::EditingState
+        && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && event->modifiers() == Qt::NoModifier) {
         enterPressed();
         event->accept();
         return;
@@ -317,16 +328,25 @@ bool RecordGrid::edit(const QModelIndex &index, EditTrigger trigger, QEvent *eve
     return opened;
 }
 
+bool RecordGrid::isOpenEditor(const QWidget *editor) const
+{
+    return editor && m_editing.isValid() && indexWidget(m_editing) == editor;
+}
+
 void RecordGrid::commitData(QWidget *editor)
 {
+    const bool open = isOpenEditor(editor); // a late commit of a closed editor is not a new value
     QTableView::commitData(editor);
-    if (m_lineEditing && m_editing.isValid())
+    if (m_lineEditing && open)
         emit cellCommitted(m_editing.row(), m_editing.column());
 }
 
 void RecordGrid::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint)
 {
+    const bool open = isOpenEditor(editor);
     QTableView::closeEditor(editor, hint);
+    if (!open)
+        return;
     m_editing = QPersistentModelIndex();
     // Enter in an open editor commits it and moves on as Enter on the cell does.
     if (m_lineEditing && hint == QAbstractItemDelegate::SubmitModelCache)

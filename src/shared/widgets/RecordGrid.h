@@ -99,6 +99,9 @@ public:
 
     void setLineEditing(bool on);
     bool lineEditing() const { return m_lineEditing; }
+    // Commits and closes an open cell editor (a key of the window that reads
+    // the lines must see what is being typed).
+    void commitOpenEditor();
     // Makes (row, column) the current cell.
     void setCurrentCell(int row, int column);
     int currentRow() const { return currentIndex().row(); }
@@ -126,6 +129,7 @@ private:
     // Enter: the next visible column, or enterInLastColumn in the last one.
     void enterPressed();
     int lastVisibleColumn() const;
+    bool isOpenEditor(const QWidget *editor) const;
 
     RecordTableModelBase *m_recordModel = nullptr;
     RecordGridDelegate *m_delegate;
