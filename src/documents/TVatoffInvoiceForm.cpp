@@ -842,6 +842,16 @@ void TVatoffInvoiceForm::onPrint()
         VatoffInvoice.ShopId = EmulatedShopId.toInt();
     }
     setValuesToRecord(&VatoffInvoice);
+    // The stationery prints names: those of the entries chosen now, not of
+    // what the invoice held when it was read.
+    auto chosenName = [](const RecordComboBox *combo) {
+        return combo->currentRecord().isValid() ? combo->currentRecordAs<TDefinition>().xName : QString();
+    };
+    VatoffInvoice.NationCountry = chosenName(m_nationality);
+    VatoffInvoice.CustomName = chosenName(m_custom);
+    VatoffInvoice.DestinationCountry = chosenName(m_destination);
+    VatoffInvoice.TransportCompanyName = chosenName(m_carrier);
+    VatoffInvoice.TouristAgencyName = chosenName(m_agency);
     VatoffInvoice.InvoiceTotalLetters = InvoiceAmountToWords(VatoffInvoice.InvoiceTotal);
     VatoffInvoice.InvoiceGrandTotalLetters = InvoiceAmountToWords(VatoffInvoice.InvoiceGrandTotal);
 

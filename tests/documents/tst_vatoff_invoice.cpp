@@ -569,6 +569,7 @@ private slots:
         const QString pdf = kShots + QStringLiteral("/03-fatura.pdf");
         QDir().mkpath(kShots);
         QFile::remove(pdf);
+        child<DateEditEx>(form, "LeavingDate")->setDate(QDate::currentDate().addDays(1));
         QString formName;
         Dialogs::onNextModal([&](QDialog *list) {
             auto *grid = child<RecordGrid>(list, "nxgridLookUp");
@@ -591,7 +592,10 @@ private slots:
         QVERIFY(file.readAll().startsWith("%PDF-"));
         // The preview was closed without printing: the invoice stays on screen, unsaved.
         QCOMPARE(form->TableData().size(), 3);
-        QCOMPARE(form->VatoffInvoice.InvoiceGrandTotalLetters.endsWith(QStringLiteral(" Kr.")), true);
+        QVERIFY(form->VatoffInvoice.InvoiceGrandTotalLetters.endsWith(QStringLiteral(" Kr.")));
+        // The names of the chosen entries go on the paper.
+        QCOMPARE(form->VatoffInvoice.NationCountry, child<QComboBox>(form, "TouristNationalityId")->currentText());
+        QCOMPARE(form->VatoffInvoice.CustomName, child<QComboBox>(form, "CustomId")->currentText());
     }
 
     // Opened from the approval list by the invoice's id: New, List and Print
