@@ -14,9 +14,10 @@ const char *const kNoPrinterName = "PDF";
 
 namespace {
 
-QQueue<bool> &printerAnswers()
+// Whether the print dialog is confirmed, and the file it prints to when the user chose one.
+QQueue<std::pair<bool, QString>> &printerAnswers()
 {
-    static QQueue<bool> answers;
+    static QQueue<std::pair<bool, QString>> answers;
     return answers;
 }
 
@@ -162,13 +163,21 @@ bool printCalibrationPage(QPrinter &printer, QPointF offsetMm, QString *error)
 
 bool askPrinter(QWidget *parent, QPrinter *printer)
 {
-    if (Dialogs::testMode())
-        return printerAnswers().isEmpty() ? false : printerAnswers().dequeue();
+    if (Dialogs::testMode()) {
+        if (printerAnswers().isEmpty())
+            return false;
+        const auto [accept, file] = printerAnswers().dequeue();
+        if (accept && !file.isEmpty()) {
+            printer->setOutputFormat(QPrinter::PdfFormat);
+            printer->setOutputFileName(file);
+        }
+        return accept;
+    }
     QPrintDialog dialog(printer, parent);
     return dialog.exec() == QDialog::Accepted;
 }
 
-void queuePrinterAnswer(bool accept)
+void queuePrinterAnswer(bool accept, const QString &toFile)
 {
-    printerAnswers().enqueue(accept);
+    printerAnswers().enqueue({accept, toFile});
 }

@@ -57,6 +57,7 @@ bool printPages(QPrinter &printer, const RendererMaker &makeRenderer, QPointF of
 bool printCalibrationPage(QPrinter &printer, QPointF offsetMm, QString *error);
 
 // The system print dialog; in the dialogs' test mode, the next queued answer
-// (default: cancel), without opening anything.
+// (default: cancel), without opening anything; an answer with a file prints
+// into that file, as "print to file" in the dialog does.
 bool askPrinter(QWidget *parent, QPrinter *printer);
-void queuePrinterAnswer(bool accept);
+void queuePrinterAnswer(bool accept, const QString &toFile = {});

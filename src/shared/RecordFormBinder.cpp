@@ -6,6 +6,9 @@
 #include <QDate>
 #include <QLocale>
 #include <QMetaProperty>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+#include <QTime>
 #include <QWidget>
 
 namespace {
@@ -14,6 +17,8 @@ const QMetaType kString = QMetaType::fromType<QString>();
 const QMetaType kBool = QMetaType::fromType<bool>();
 const QMetaType kDate = QMetaType::fromType<QDate>();
 const QMetaType kDouble = QMetaType::fromType<double>();
+const QMetaType kTime = QMetaType::fromType<QTime>();
+const QString kTimeFormat = QStringLiteral("hh:mm");
 
 // The value converted to the target type, with the system's own forms: flags
 // as "E"/"H" letters, numbers in text as Turkish numbers, no date as null.
@@ -39,6 +44,13 @@ QVariant convertValue(const QVariant &value, QMetaType target)
     }
     if (target == kDate)
         return RealDateOrNull(value.toDate());
+    // Times travel as "hh:mm" text.
+    if (target == kString && source == kTime)
+        return value.toTime().isValid() ? value.toTime().toString(kTimeFormat) : QString();
+    if (target == kTime && source == kString) {
+        const QTime time = QTime::fromString(value.toString().trimmed(), kTimeFormat);
+        return time.isValid() ? time : QTime(0, 0);
+    }
     if (!value.isValid())
         return QVariant(target);
     QVariant converted = value;
@@ -46,37 +58,84 @@ QVariant convertValue(const QVariant &value, QMetaType target)
 }
 
 const char *const kFieldProperty = "recordField";
+const char *const kValueTextsProperty = "recordValueTexts";
 
-QWidget *widgetFor(QWidget *form, const char *name)
+QWidget *widgetFor(const QList<QWidget *> &children, const char *name)
 {
     const QString fieldName = QLatin1String(name);
-    const QList<QWidget *> children = form->findChildren<QWidget *>();
     for (QWidget *child : children) {
         if (child->property(kFieldProperty).toString() == fieldName)
             return child;
     }
-    if (form->objectName() == fieldName)
-        return nullptr; // the form itself is never a field
-    QWidget *named = form->findChild<QWidget *>(fieldName);
-    // A widget bound to another field keeps to that one.
-    return named && !named->property(kFieldProperty).isValid() ? named : nullptr;
+    // An exact name first, then one that differs only in case. A widget bound
+    // to another field keeps to that one.
+    QWidget *caseless = nullptr;
+    for (QWidget *child : children) {
+        if (child->property(kFieldProperty).isValid())
+            continue;
+        if (child->objectName() == fieldName)
+            return child;
+        if (!caseless && child->objectName().compare(fieldName, Qt::CaseInsensitive) == 0)
+            caseless = child;
+    }
+    return caseless;
 }
 
-// Each record field that has a widget of its name in the form, with that
-// widget's USER property.
+// The property that holds a widget's value: a memo's plain text, otherwise
+// the widget's USER property.
+QMetaProperty valueProperty(const QWidget *widget)
+{
+    const QMetaObject *meta = widget->metaObject();
+    if (qobject_cast<const QPlainTextEdit *>(widget) || qobject_cast<const QTextEdit *>(widget))
+        return meta->property(meta->indexOfProperty("plainText"));
+    return meta->userProperty();
+}
+
+using ValueTexts = QList<std::pair<QString, QString>>;
+
+ValueTexts valueTexts(const QWidget *widget)
+{
+    return widget->property(kValueTextsProperty).value<ValueTexts>();
+}
+
+// Each record field that has a widget of its name in the form (the form
+// itself is never one), with the property that holds the widget's value.
 template <typename Move> QStringList forEachBoundField(const QMetaObject *meta, QWidget *form, Move move)
 {
     QStringList moved;
+    const QList<QWidget *> children = form->findChildren<QWidget *>();
     for (int i = meta->propertyOffset(); i < meta->propertyCount(); ++i) {
         const QMetaProperty field = meta->property(i);
-        QWidget *widget = widgetFor(form, field.name());
+        QWidget *widget = widgetFor(children, field.name());
         if (!widget)
             continue;
-        const QMetaProperty user = widget->metaObject()->userProperty();
-        if (user.isValid() && move(field, widget, user))
+        const QMetaProperty value = valueProperty(widget);
+        if (value.isValid() && move(field, widget, value))
             moved.append(QLatin1String(field.name()));
     }
     return moved;
+}
+
+// The value a widget with value texts shows for a field's value; invalid
+// when the code is not listed.
+QVariant shownText(const QWidget *widget, const QVariant &value)
+{
+    const QString code = value.toString().trimmed();
+    for (const auto &[listed, text] : valueTexts(widget)) {
+        if (listed == code)
+            return text;
+    }
+    return {};
+}
+
+QVariant codeOfText(const QWidget *widget, const QVariant &shown)
+{
+    const QString text = shown.toString().trimmed();
+    for (const auto &[code, listed] : valueTexts(widget)) {
+        if (listed == text)
+            return code;
+    }
+    return {};
 }
 
 } // namespace
@@ -86,16 +145,44 @@ namespace RecordForm {
 QStringList toForm(const QMetaObject *meta, const void *record, QWidget *form)
 {
     return forEachBoundField(meta, form, [record](const QMetaProperty &field, QWidget *widget, const QMetaProperty &user) {
-        return user.isWritable() && user.write(widget, convertValue(field.readOnGadget(record), user.metaType()));
+        QVariant value = field.readOnGadget(record);
+        if (widget->property(kValueTextsProperty).isValid()) {
+            value = shownText(widget, value);
+            if (!value.isValid())
+                return false;
+        }
+        return user.isWritable() && user.write(widget, convertValue(value, user.metaType()));
     });
 }
 
 QStringList fromForm(QWidget *form, const QMetaObject *meta, void *record)
 {
     return forEachBoundField(meta, form, [record](const QMetaProperty &field, QWidget *widget, const QMetaProperty &user) {
-        const QVariant value = user.read(widget);
+        QVariant value = user.read(widget);
+        if (widget->property(kValueTextsProperty).isValid())
+            value = codeOfText(widget, value);
         return value.isValid() && field.writeOnGadget(record, convertValue(value, field.metaType()));
     });
+}
+
+void setValueTexts(QWidget *widget, const QList<std::pair<QString, QString>> &codeTexts)
+{
+    widget->setProperty(kValueTextsProperty, QVariant::fromValue(codeTexts));
+}
+
+QStringList copyFields(const QMetaObject *fromMeta, const void *from, const QMetaObject *toMeta, void *to)
+{
+    QStringList copied;
+    for (int i = fromMeta->propertyOffset(); i < fromMeta->propertyCount(); ++i) {
+        const QMetaProperty source = fromMeta->property(i);
+        const int target = toMeta->indexOfProperty(source.name());
+        if (target < toMeta->propertyOffset())
+            continue;
+        const QMetaProperty field = toMeta->property(target);
+        if (field.writeOnGadget(to, convertValue(source.readOnGadget(from), field.metaType())))
+            copied.append(QLatin1String(source.name()));
+    }
+    return copied;
 }
 
 void bindField(QWidget *widget, const char *field)

@@ -31,6 +31,8 @@ struct RecordColumn
     int width = 100;
     bool visible = true;
     bool editable = false;
+    // Editable cells: the most characters of a text, the most integer digits of a number; 0 no limit.
+    int maxLength = 0;
     // Turns the stored value into what the column shows (a code into its text).
     std::function<QVariant(const QVariant &)> display;
     // Takes the column's value from the whole row instead of its field (an

@@ -10,6 +10,7 @@
 #include "ServiceCall.h"
 #include "TUserSession.h"
 #include "VelstorDocumentRecords.h"
+#include "VelstorRecords.h"
 #include "VelstorError.h"
 #include "widgets/AmountEdit.h"
 #include "widgets/DateEditEx.h"
@@ -21,6 +22,8 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QPlainTextEdit>
+#include <QTimeEdit>
 #include <QFormLayout>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -358,6 +361,58 @@ private slots:
         kind->setCurrentIndex(0);
         RecordForm::fromForm(&form, customer);
         QCOMPARE(customer.OFTKomisyonTipi, 0);
+    }
+
+    // Memos, time edits ("hh:mm" fields), names in another case and codes
+    // shown as words; and one record's fields copied into another by name.
+    void formBinderMemosTimesAndCodes()
+    {
+        QWidget form;
+        auto *note = new QPlainTextEdit(&form);
+        note->setObjectName(QStringLiteral("note")); // the field is "Note"
+        auto *time = new QTimeEdit(&form);
+        time->setObjectName(QStringLiteral("LeavingTime"));
+        auto *approved = new QLineEdit(&form);
+        approved->setObjectName(QStringLiteral("InvoiceApproved"));
+        RecordForm::setValueTexts(approved, {{QStringLiteral("B"), QStringLiteral("Onay Bekliyor")},
+                                             {QStringLiteral("E"), QStringLiteral("Onaylı")}});
+        TVatoffInvoice invoice = sampleInvoice();
+        invoice.Note = QStringLiteral("İKİ\nSATIR");
+        invoice.LeavingTime = QStringLiteral("07:45");
+        invoice.InvoiceApproved = QStringLiteral("E");
+        RecordForm::toForm(invoice, &form);
+        QCOMPARE(note->toPlainText(), invoice.Note);
+        QCOMPARE(time->time(), QTime(7, 45));
+        QCOMPARE(approved->text(), QStringLiteral("Onaylı"));
+
+        // A code without words leaves the edit as it was; words without a code leave the field.
+        invoice.InvoiceApproved = QStringLiteral("X");
+        RecordForm::toForm(invoice, &form);
+        QCOMPARE(approved->text(), QStringLiteral("Onaylı"));
+        time->setTime(QTime(23, 5));
+        note->setPlainText(QStringLiteral("YENİ"));
+        approved->setText(QStringLiteral("Onay Bekliyor"));
+        TVatoffInvoice back;
+        RecordForm::fromForm(&form, back);
+        QCOMPARE(back.LeavingTime, QStringLiteral("23:05"));
+        QCOMPARE(back.Note, QStringLiteral("YENİ"));
+        QCOMPARE(back.InvoiceApproved, QStringLiteral("B"));
+        approved->setText(QStringLiteral("BAŞKA"));
+        RecordForm::fromForm(&form, back);
+        QCOMPARE(back.InvoiceApproved, QStringLiteral("B"));
+
+        TVatoffInvoiceProduct line;
+        line.ProductId = 5;
+        line.ProductCode = QStringLiteral("DC001");
+        line.ProductQuantity = 2.5;
+        line.CustomerId = 9;
+        TVatoffProduct product;
+        const QStringList copied = RecordForm::copyFields(line, product);
+        QVERIFY(copied.contains(QStringLiteral("ProductCode")));
+        QVERIFY(!copied.contains(QStringLiteral("ProductQuantity"))); // the product has no such field
+        QCOMPARE(product.ProductId, 5);
+        QCOMPARE(product.ProductCode, QStringLiteral("DC001"));
+        QCOMPARE(product.CustomerId, 9);
     }
 
     void serviceCallReportsAndKeepsGoing()

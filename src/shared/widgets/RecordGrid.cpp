@@ -8,6 +8,8 @@
 
 #include <QHash>
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QRegularExpressionValidator>
 
 #include <algorithm>
 #include <cmath>
@@ -35,12 +37,24 @@ int decimalsOfMask(const QString &mask)
 QWidget *defaultEditor(QWidget *parent, const RecordColumn &column)
 {
     switch (column.kind) {
-    case GridColumnKind::Text:
-        return new UpperCaseEdit(parent);
+    case GridColumnKind::Text: {
+        auto *edit = new UpperCaseEdit(parent);
+        if (column.maxLength > 0)
+            edit->setMaxLength(column.maxLength);
+        return edit;
+    }
     case GridColumnKind::Number: {
         auto *edit = new AmountEdit(parent);
-        edit->setDecimals(decimalsOfMask(column.mask));
+        const int decimals = decimalsOfMask(column.mask);
+        edit->setDecimals(decimals);
         edit->setGrouping(column.mask.contains(QLatin1Char(',')));
+        if (column.maxLength > 0) {
+            // A limited number is typed without grouping: digits, then a comma and the decimals.
+            edit->setGrouping(false);
+            const QString pattern = decimals > 0 ? QStringLiteral("[0-9]{0,%1}(,[0-9]{0,%2})?").arg(column.maxLength).arg(decimals)
+                                                 : QStringLiteral("[0-9]{0,%1}").arg(column.maxLength);
+            edit->setValidator(new QRegularExpressionValidator(QRegularExpression(pattern), edit));
+        }
         return edit;
     }
     case GridColumnKind::Date:
@@ -234,6 +248,109 @@ QList<RecordGrid::ColumnTotal> RecordGrid::selectedTotals() const
         totals.append({column, c.caption, formatGridValue(double(sum) / unit, GridColumnKind::Number, c.mask)});
     }
     return totals;
+}
+
+void RecordGrid::setLineEditing(bool on)
+{
+    m_lineEditing = on;
+    setSelectionBehavior(on ? QAbstractItemView::SelectItems : QAbstractItemView::SelectRows);
+    setSelectionMode(on ? QAbstractItemView::SingleSelection : QAbstractItemView::ExtendedSelection);
+    setEditTriggers(on ? QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked
+                             | QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked
+                       : QAbstractItemView::NoEditTriggers);
+    setTabKeyNavigation(on);
+    setAlternatingRowColors(!on);
+    verticalHeader()->setVisible(true);
+}
+
+void RecordGrid::commitOpenEditor()
+{
+    QWidget *editor = m_editing.isValid() ? indexWidget(m_editing) : nullptr;
+    if (!editor)
+        return;
+    commitData(editor);
+    closeEditor(editor, QAbstractItemDelegate::NoHint);
+}
+
+void RecordGrid::setCurrentCell(int row, int column)
+{
+    if (!model())
+        return;
+    const QModelIndex index = model()->index(row, column);
+    if (!index.isValid())
+        return;
+    setCurrentIndex(index);
+    scrollTo(index);
+}
+
+int RecordGrid::lastVisibleColumn() const
+{
+    for (int column = columnCount() - 1; column >= 0; --column) {
+        if (!isColumnHidden(column))
+            return column;
+    }
+    return -1;
+}
+
+void RecordGrid::enterPressed()
+{
+    const QModelIndex current = currentIndex();
+    if (!current.isValid())
+        return;
+    if (current.column() >= lastVisibleColumn()) {
+        emit enterInLastColumn(current.row());
+        return;
+    }
+    int next = current.column() + 1;
+    while (next < columnCount() && isColumnHidden(next))
+        ++next;
+    setCurrentCell(current.row(), next);
+}
+
+void RecordGrid::keyPressEvent(QKeyEvent *event)
+{
+    // Enter in an open editor reaches here too (a line edit passes it on); the
+    // editor's own commit moves on then, in closeEditor.
+    if (m_lineEditing && state() != QAbstractItemView::EditingState
+        && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && event->modifiers() == Qt::NoModifier) {
+        enterPressed();
+        event->accept();
+        return;
+    }
+    QTableView::keyPressEvent(event);
+}
+
+bool RecordGrid::edit(const QModelIndex &index, EditTrigger trigger, QEvent *event)
+{
+    const bool opened = QTableView::edit(index, trigger, event);
+    if (opened)
+        m_editing = index;
+    return opened;
+}
+
+bool RecordGrid::isOpenEditor(const QWidget *editor) const
+{
+    return editor && m_editing.isValid() && indexWidget(m_editing) == editor;
+}
+
+void RecordGrid::commitData(QWidget *editor)
+{
+    const bool open = isOpenEditor(editor); // a late commit of a closed editor is not a new value
+    QTableView::commitData(editor);
+    if (m_lineEditing && open)
+        emit cellCommitted(m_editing.row(), m_editing.column());
+}
+
+void RecordGrid::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint)
+{
+    const bool open = isOpenEditor(editor);
+    QTableView::closeEditor(editor, hint);
+    if (!open)
+        return;
+    m_editing = QPersistentModelIndex();
+    // Enter in an open editor commits it and moves on as Enter on the cell does.
+    if (m_lineEditing && hint == QAbstractItemDelegate::SubmitModelCache)
+        enterPressed();
 }
 
 void RecordGrid::selectionChanged(const QItemSelection &selected, const QItemSelection &deselected)

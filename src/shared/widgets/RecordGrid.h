@@ -14,8 +14,9 @@ namespace CellEditors {
 
 using Factory = std::function<QWidget *(QWidget *parent, const RecordColumn &column)>;
 void setFactory(GridColumnKind kind, Factory factory); // an empty factory restores the default
-// Text: upper-case edit; Number: amount edit with the mask's decimals; Date:
-// date edit that can be empty; Flag: none (the check box is the cell itself).
+// Text: upper-case edit of at most maxLength characters; Number: amount edit
+// with the mask's decimals and at most maxLength integer digits; Date: date
+// edit that can be empty; Flag: none (the check box is the cell itself).
 QWidget *create(QWidget *parent, const RecordColumn &column);
 
 } // namespace CellEditors
@@ -48,6 +49,14 @@ private:
 
 // The list and report grid, a view only: the rows live in a record table model
 // (or an in-memory table). Full-row selection, columns not movable.
+//
+// With setLineEditing() it is the editable line grid of the document windows:
+// one current cell (the row head marks its row), typing into an editable
+// column (RecordColumn::editable) opens its typed editor, read-only columns
+// only show, Tab moves to the next cell and Enter commits and moves on; Enter
+// in the last column is left to the window (a new line, or the next row).
+// After an editor wrote its value back, cellCommitted tells the window, which
+// looks up what a code names and recomputes its totals.
 class RecordGrid : public QTableView
 {
     Q_OBJECT
@@ -88,6 +97,16 @@ public:
     };
     QList<ColumnTotal> selectedTotals() const;
 
+    void setLineEditing(bool on);
+    bool lineEditing() const { return m_lineEditing; }
+    // Commits and closes an open cell editor (a key of the window that reads
+    // the lines must see what is being typed).
+    void commitOpenEditor();
+    // Makes (row, column) the current cell.
+    void setCurrentCell(int row, int column);
+    int currentRow() const { return currentIndex().row(); }
+    int currentColumn() const { return currentIndex().column(); }
+
     // The horizontal scroll position, kept across a reload that rebuilds the columns.
     int horizontalPosition() const;
     void setHorizontalPosition(int position);
@@ -95,13 +114,25 @@ public:
 signals:
     void flagToggled(int row, int column, bool checked);
     void rowSelectionChanged();
+    void cellCommitted(int row, int column);
+    void enterInLastColumn(int row);
 
 protected:
     void selectionChanged(const QItemSelection &selected, const QItemSelection &deselected) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    bool edit(const QModelIndex &index, EditTrigger trigger, QEvent *event) override;
+    void commitData(QWidget *editor) override;
+    void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
 
 private:
     void applyColumnLayout();
+    // Enter: the next visible column, or enterInLastColumn in the last one.
+    void enterPressed();
+    int lastVisibleColumn() const;
+    bool isOpenEditor(const QWidget *editor) const;
 
     RecordTableModelBase *m_recordModel = nullptr;
     RecordGridDelegate *m_delegate;
+    bool m_lineEditing = false;
+    QPersistentModelIndex m_editing; // the cell whose editor is open
 };
