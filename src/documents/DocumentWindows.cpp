@@ -8,9 +8,7 @@
 void registerDocumentWindows()
 {
     // "Onaylanan e-Vatoff Faturaları": the approved e-VAT-off invoices, modal.
-    registerWindow(MenuId::VatoffEInvoiceList, [](const WindowRequest &request, QWidget *parent) -> QWidget * {
-        if (!userMayOpen(request.menuId, parent))
-            return nullptr;
+    registerWindow(MenuId::VatoffEInvoiceList, [](const WindowRequest &, QWidget *parent) -> QWidget * {
         auto *list = new TForm_ElectronicInvoiceList(parent);
         list->xeInvoiceType = eInvoiceVatoff;
         return list;

@@ -504,7 +504,10 @@ XsltOutcome transformUntrusted(const UntrustedXml &document, const QByteArray &s
 
     std::unique_ptr<xmlDoc, DocDeleter> result(
         xsltApplyStylesheetUser(style.get(), source.get(), nullptr, nullptr, nullptr, ctxt.get()));
-    const bool xpathBudgetSpent = ctxt->xpathCtxt->opCount > limits.maxXPathOperations;
+    // XPath evaluated on a context of libxslt's own may not leave its count
+    // here; its own limit error tells the same.
+    const bool xpathBudgetSpent = ctxt->xpathCtxt->opCount > limits.maxXPathOperations
+                                  || run.messages.filter(QStringLiteral("Operation limit exceeded")).size() > 0;
     const int state = ctxt->state;
     outcome.refused = run.refused;
     if (const QString limit = limitText(run, limits, xpathBudgetSpent); !limit.isEmpty()) {
