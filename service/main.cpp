@@ -14,6 +14,9 @@
 #include <QFileInfo>
 #include <QHostAddress>
 #include <cstdio>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace {
 
@@ -60,6 +63,14 @@ bool fillDemoVolume(QSqlDatabase db, qint64 target, QString *error)
 
 int main(int argc, char *argv[])
 {
+#ifdef __GLIBC__
+    // Every answer builds buffers of a few hundred kilobytes on a pool
+    // thread. With glibc's defaults each one is mapped fresh or trimmed back
+    // after use, and the next request pays the page faults again (a third of
+    // the service's time on long list exports); keep up to 64 MB for reuse.
+    mallopt(M_MMAP_THRESHOLD, 64 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
+#endif
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("velstor-service"));
 
