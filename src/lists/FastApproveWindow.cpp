@@ -90,22 +90,17 @@ FastApproveWindow::FastApproveWindow(const WindowRequest &request, int lookUpKin
 
 void FastApproveWindow::PageFirst()
 {
-    SearchParams.RecordFrom = 1;
-    SearchParams.RecordTo = PageSize;
+    pageFirst(SearchParams, PageSize);
 }
 
 void FastApproveWindow::PageNext()
 {
-    SearchParams.RecordFrom = SearchParams.RecordTo + 1;
-    SearchParams.RecordTo = SearchParams.RecordTo + PageSize;
+    pageNext(SearchParams, PageSize);
 }
 
 void FastApproveWindow::PagePrevious()
 {
-    if (SearchParams.RecordFrom < 2)
-        return;
-    SearchParams.RecordFrom = std::max(1, SearchParams.RecordFrom - PageSize);
-    SearchParams.RecordTo = SearchParams.RecordFrom + PageSize - 1;
+    pagePrevious(SearchParams, PageSize);
 }
 
 LookUpPageRequest FastApproveWindow::pageRequest() const

@@ -5,6 +5,8 @@
 #include "TextChecks.h"
 #include "TUserSession.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr auto Text = GridColumnKind::Text;
@@ -249,6 +251,26 @@ public:
 };
 
 } // namespace
+
+void pageFirst(TListSearchParams &params, int size)
+{
+    params.RecordFrom = 1;
+    params.RecordTo = size;
+}
+
+void pageNext(TListSearchParams &params, int size)
+{
+    params.RecordFrom = params.RecordTo + 1;
+    params.RecordTo = params.RecordTo + size;
+}
+
+void pagePrevious(TListSearchParams &params, int size)
+{
+    if (params.RecordFrom < 2)
+        return;
+    params.RecordFrom = std::max(1, params.RecordFrom - size);
+    params.RecordTo = params.RecordFrom + size - 1;
+}
 
 bool isLookUpKind(int kind)
 {

@@ -32,6 +32,12 @@ std::unique_ptr<RecordTableModelBase> makeLookUpModel(int kind);
 QVariant signedByRecordType(const RecordTableModelBase &model, int row, const QString &field);
 QString recordTypeText(const QVariant &recordType);
 
+// The page window of a paged list: the first `size` records, the next
+// ones, and the ones before (never before the first record).
+void pageFirst(TListSearchParams &params, int size);
+void pageNext(TListSearchParams &params, int size);
+void pagePrevious(TListSearchParams &params, int size);
+
 // One page of one list, as the list operations take it.
 struct LookUpPageRequest
 {

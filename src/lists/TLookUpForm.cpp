@@ -306,22 +306,17 @@ int TLookUpForm::getLookUpData()
 
 void TLookUpForm::PageFirst()
 {
-    SearchParams.RecordFrom = 1;
-    SearchParams.RecordTo = PageSize;
+    pageFirst(SearchParams, PageSize);
 }
 
 void TLookUpForm::PageNext()
 {
-    SearchParams.RecordFrom = SearchParams.RecordTo + 1;
-    SearchParams.RecordTo = SearchParams.RecordTo + PageSize;
+    pageNext(SearchParams, PageSize);
 }
 
 void TLookUpForm::PagePrevious()
 {
-    if (SearchParams.RecordFrom < 2)
-        return;
-    SearchParams.RecordFrom = std::max(1, SearchParams.RecordFrom - PageSize);
-    SearchParams.RecordTo = SearchParams.RecordFrom + PageSize - 1;
+    pagePrevious(SearchParams, PageSize);
 }
 
 void TLookUpForm::loadKeepingScroll()

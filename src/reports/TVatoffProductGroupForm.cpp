@@ -61,22 +61,17 @@ TVatoffProductGroupForm::~TVatoffProductGroupForm()
 
 void TVatoffProductGroupForm::PageFirst()
 {
-    SearchParams.RecordFrom = 1;
-    SearchParams.RecordTo = PageSize;
+    pageFirst(SearchParams, PageSize);
 }
 
 void TVatoffProductGroupForm::PageNext()
 {
-    SearchParams.RecordFrom = SearchParams.RecordTo + 1;
-    SearchParams.RecordTo = SearchParams.RecordTo + PageSize;
+    pageNext(SearchParams, PageSize);
 }
 
 void TVatoffProductGroupForm::PagePrevious()
 {
-    if (SearchParams.RecordFrom < 2)
-        return;
-    SearchParams.RecordFrom = std::max(1, SearchParams.RecordFrom - PageSize);
-    SearchParams.RecordTo = SearchParams.RecordFrom + PageSize - 1;
+    pagePrevious(SearchParams, PageSize);
 }
 
 TWhereFields TVatoffProductGroupForm::createWhereList() const
