@@ -38,60 +38,104 @@ constexpr const char *kEnvNs = "http://schemas.xmlsoap.org/soap/envelope/";
 class XmlOut
 {
 public:
+    XmlOut() { m_buf.reserve(64 * 1024); }
+
     void raw(const char *s) { m_buf.append(s); }
-    void raw(std::string_view s) { m_buf.append(s.data(), qsizetype(s.size())); }
-    void raw(const QByteArray &s) { m_buf.append(s); }
+    void raw(std::string_view s) { m_buf.append(s); }
+    void raw(const QByteArray &s) { m_buf.append(s.constData(), size_t(s.size())); }
+    void raw(char c) { m_buf.push_back(c); }
 
-    void text(QStringView s) { escape(s.toUtf8(), false); }
-    void attrText(QStringView s) { escape(s.toUtf8(), true); }
+    void text(QStringView s) { escape(s, false); }
+    void attrText(QStringView s) { escape(s, true); }
 
-    QByteArray take() { return std::move(m_buf); }
-
-private:
-    void escape(const QByteArray &u, bool attr)
+    void integer(qlonglong v)
     {
-        const char *p = u.constData();
-        const char *end = p + u.size();
-        const char *run = p;
-        auto flush = [&](const char *upto) {
-            if (upto > run)
-                m_buf.append(run, upto - run);
-        };
-        for (; p < end; ++p) {
-            const unsigned char c = static_cast<unsigned char>(*p);
-            const char *rep = nullptr;
-            switch (c) {
-            case '&': rep = "&amp;"; break;
-            case '<': rep = "&lt;"; break;
-            case '>': rep = "&gt;"; break;
-            case '"': rep = attr ? "&quot;" : nullptr; break;
-            case '\r': rep = "&#13;"; break;
-            case '\t': rep = attr ? "&#9;" : nullptr; break;
-            case '\n': rep = attr ? "&#10;" : nullptr; break;
-            default:
-                // Characters XML 1.0 cannot carry at all are dropped.
-                if (c < 0x20) {
-                    flush(p);
-                    run = p + 1;
-                }
-                continue;
-            }
-            if (!rep)
-                continue;
-            flush(p);
-            m_buf.append(rep);
-            run = p + 1;
+        char buf[24];
+        const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
+        Q_UNUSED(ec);
+        m_buf.append(buf, size_t(end - buf));
+    }
+    void number(double v)
+    {
+        if (std::isnan(v)) {
+            raw("NaN");
+        } else if (std::isinf(v)) {
+            raw(v > 0 ? "INF" : "-INF");
+        } else {
+            char buf[64];
+            const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
+            Q_UNUSED(ec);
+            m_buf.append(buf, size_t(end - buf));
         }
-        flush(end);
+    }
+    void date(const QDate &d)
+    {
+        int y = 0, m = 0, day = 0;
+        if (d.isValid())
+            d.getDate(&y, &m, &day);
+        if (!d.isValid() || y < 1 || y > 9999) {
+            raw(formatDate(d).toLatin1());
+            return;
+        }
+        char buf[10] = {char('0' + y / 1000), char('0' + y / 100 % 10), char('0' + y / 10 % 10), char('0' + y % 10), '-',
+                        char('0' + m / 10), char('0' + m % 10), '-', char('0' + day / 10), char('0' + day % 10)};
+        m_buf.append(buf, sizeof buf);
     }
 
-    QByteArray m_buf;
+    QByteArray take()
+    {
+        QByteArray bytes(m_buf.data(), qsizetype(m_buf.size()));
+        m_buf.clear();
+        return bytes;
+    }
+
+private:
+    // UTF-16 to UTF-8 with the XML escapes in one pass. Characters XML 1.0
+    // cannot carry at all are dropped; a lone surrogate becomes U+FFFD.
+    void escape(QStringView s, bool attr)
+    {
+        const char16_t *p = s.utf16();
+        const char16_t *end = p + s.size();
+        while (p < end) {
+            const char16_t c = *p++;
+            if (c < 0x80) {
+                switch (c) {
+                case '&': raw("&amp;"); break;
+                case '<': raw("&lt;"); break;
+                case '>': raw("&gt;"); break;
+                case '"': attr ? raw("&quot;") : raw('"'); break;
+                case '\r': raw("&#13;"); break;
+                case '\t': attr ? raw("&#9;") : raw('\t'); break;
+                case '\n': attr ? raw("&#10;") : raw('\n'); break;
+                default:
+                    if (c >= 0x20)
+                        m_buf.push_back(char(c));
+                    break;
+                }
+            } else if (c < 0x800) {
+                const char b[2] = {char(0xC0 | (c >> 6)), char(0x80 | (c & 0x3F))};
+                m_buf.append(b, 2);
+            } else if (QChar::isHighSurrogate(c) && p < end && QChar::isLowSurrogate(*p)) {
+                const char32_t u = QChar::surrogateToUcs4(c, *p++);
+                const char b[4] = {char(0xF0 | (u >> 18)), char(0x80 | ((u >> 12) & 0x3F)), char(0x80 | ((u >> 6) & 0x3F)),
+                                   char(0x80 | (u & 0x3F))};
+                m_buf.append(b, 4);
+            } else {
+                const char32_t u = QChar::isSurrogate(c) ? 0xFFFD : c;
+                const char b[3] = {char(0xE0 | (u >> 12)), char(0x80 | ((u >> 6) & 0x3F)), char(0x80 | (u & 0x3F))};
+                m_buf.append(b, 3);
+            }
+        }
+    }
+
+    std::string m_buf;
 };
 
 struct MultiRef
 {
     QMetaType type;
-    QVariant value;
+    const void *data;  // the record, inside the value being encoded
+    QVariant kept;     // or a copy of it, when that value is a temporary
 };
 
 class Encoder
@@ -101,13 +145,15 @@ public:
 
     XmlOut out;
 
-    void writeValue(const char *name, QMetaType type, const void *data, bool declareNs)
+    // `stable`: data outlives the encoding (multi-reference records may point
+    // into it instead of being copied).
+    void writeValue(const char *name, QMetaType type, const void *data, bool declareNs, bool stable = false)
     {
         if (const wire::RecordInfo *rec = wire::recordInfo(type)) {
             if (m_multiRef) {
                 elementOpen(name);
                 out.raw(" href=\"#");
-                out.raw(QByteArray::number(queueRef(type, data)));
+                out.integer(queueRef(type, data, stable));
                 out.raw("\"/>");
                 return;
             }
@@ -123,7 +169,7 @@ public:
             return;
         }
         if (const wire::ListInfo *list = wire::listInfo(type)) {
-            writeArray(name, *list, data, declareNs);
+            writeArray(name, *list, data, declareNs, stable);
             return;
         }
         writeScalar(name, type, data, declareNs);
@@ -131,15 +177,29 @@ public:
 
     void writeFields(const wire::RecordInfo &rec, const void *data)
     {
-        const QMetaObject *mo = rec.meta;
-        for (int i = mo->propertyOffset(); i < mo->propertyCount(); ++i) {
-            const QMetaProperty prop = mo->property(i);
-            const QVariant v = prop.readOnGadget(data);
-            writeValue(prop.name(), prop.metaType(), v.constData(), false);
+        for (const wire::FieldInfo &field : wire::fieldsOf(*rec.meta).fields) {
+            if (field.kind == wire::FieldKind::Other) {
+                const QVariant v = field.property.readOnGadget(data);
+                writeValue(field.name.constData(), field.type, v.constData(), false);
+                continue;
+            }
+            scalarOpen(field.name, field.type);
+            switch (field.kind) {
+            case wire::FieldKind::String: out.text(field.read<QString>(data)); break;
+            case wire::FieldKind::Int: out.integer(field.read<int>(data)); break;
+            case wire::FieldKind::LongLong: out.integer(field.read<qlonglong>(data)); break;
+            case wire::FieldKind::Double: out.number(field.read<double>(data)); break;
+            case wire::FieldKind::Bool: out.raw(field.read<bool>(data) ? "true" : "false"); break;
+            case wire::FieldKind::Date: out.date(field.read<QDate>(data)); break;
+            case wire::FieldKind::Other: break;
+            }
+            out.raw("</");
+            out.raw(field.name);
+            out.raw('>');
         }
     }
 
-    void writeArray(const char *name, const wire::ListInfo &list, const void *data, bool declareNs)
+    void writeArray(const char *name, const wire::ListInfo &list, const void *data, bool declareNs, bool stable)
     {
         const qsizetype n = list.size(data);
         elementOpen(name);
@@ -152,7 +212,7 @@ public:
             out.raw(" xmlns:NS2=\"urn:VelstorIntf\"");
         out.raw(">");
         for (qsizetype i = 0; i < n; ++i)
-            writeValue("item", list.elementType, list.at(data, i), false);
+            writeValue("item", list.elementType, list.at(data, i), false, stable);
         elementClose(name);
     }
 
@@ -162,6 +222,7 @@ public:
         for (int i = 0; i < m_refs.size(); ++i) { // grows while we write
             const MultiRef ref = m_refs.at(i);
             const wire::RecordInfo *rec = wire::recordInfo(ref.type);
+            const void *data = ref.kept.isValid() ? ref.kept.constData() : ref.data;
             const QByteArray tag = "NS2:" + rec->wireName.toLatin1();
             out.raw("<");
             out.raw(tag);
@@ -170,7 +231,7 @@ public:
             out.raw("\" xsi:type=\"");
             out.raw(tag);
             out.raw("\" xmlns:NS2=\"urn:VelstorIntf\">");
-            writeFields(*rec, ref.value.constData());
+            writeFields(*rec, data);
             out.raw("</");
             out.raw(tag);
             out.raw(">");
@@ -178,10 +239,22 @@ public:
     }
 
 private:
-    int queueRef(QMetaType type, const void *data)
+    int queueRef(QMetaType type, const void *data, bool stable)
     {
-        m_refs.append({type, QVariant(type, data)});
+        if (stable)
+            m_refs.append({type, data, QVariant()});
+        else
+            m_refs.append({type, nullptr, QVariant(type, data)});
         return int(m_refs.size());
+    }
+
+    void scalarOpen(const QByteArray &name, QMetaType type)
+    {
+        out.raw('<');
+        out.raw(name);
+        out.raw(" xsi:type=\"xsd:");
+        out.raw(xsdName(type));
+        out.raw("\">");
     }
 
     void elementOpen(const char *name)
@@ -202,10 +275,10 @@ private:
         const QString wireName = wire::wireNameOf(type);
         if (!wireName.isEmpty())
             return "NS2:" + wireName.toLatin1();
-        return "xsd:" + xsdName(type);
+        return QByteArray("xsd:") + xsdName(type);
     }
 
-    static QByteArray xsdName(QMetaType type)
+    static const char *xsdName(QMetaType type)
     {
         switch (type.id()) {
         case QMetaType::Int:
@@ -250,19 +323,19 @@ private:
         out.raw("\">");
         switch (type.id()) {
         case QMetaType::Int:
-            out.raw(QByteArray::number(*static_cast<const int *>(data)));
+            out.integer(*static_cast<const int *>(data));
             break;
         case QMetaType::LongLong:
-            out.raw(QByteArray::number(*static_cast<const qlonglong *>(data)));
+            out.integer(*static_cast<const qlonglong *>(data));
             break;
         case QMetaType::Double:
-            out.raw(formatDouble(*static_cast<const double *>(data)).toLatin1());
+            out.number(*static_cast<const double *>(data));
             break;
         case QMetaType::Bool:
             out.raw(*static_cast<const bool *>(data) ? "true" : "false");
             break;
         case QMetaType::QDate:
-            out.raw(formatDate(*static_cast<const QDate *>(data)).toLatin1());
+            out.date(*static_cast<const QDate *>(data));
             break;
         case QMetaType::QTime: {
             const QTime t = *static_cast<const QTime *>(data);
@@ -526,30 +599,129 @@ private:
         spend(1);
         QVariant result(rec.type);
         void *data = result.data();
-        const QMetaObject *mo = rec.meta;
+        const wire::FieldTable &table = wire::fieldsOf(*rec.meta);
+        int hint = 0;
         for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling()) {
             if (c.type() != pugi::node_element)
                 continue;
-            const std::string_view local = localName(c.name());
-            const int idx = propertyIndex(mo, local);
+            const int idx = table.indexOf(localName(c.name()), hint);
             if (idx < 0)
                 continue; // unknown field: skipped
-            const QMetaProperty prop = mo->property(idx);
-            const QVariant v = decode(c, prop.metaType(), depth + 1);
-            prop.writeOnGadget(data, v);
+            hint = idx + 1;
+            const wire::FieldInfo &field = table.fields[size_t(idx)];
+            if (field.kind != wire::FieldKind::Other && depth < m_limits.maxDepth && plainScalar(c)
+                && readPlainField(c, field, data))
+                continue;
+            const QVariant v = decode(c, field.type, depth + 1);
+            field.property.writeOnGadget(data, v);
         }
         return result;
     }
 
-    int propertyIndex(const QMetaObject *mo, std::string_view local)
+    // A field element that is neither a reference nor nil.
+    static bool plainScalar(pugi::xml_node node)
     {
-        char name[128];
-        if (local.size() >= sizeof name)
-            return -1;
-        std::memcpy(name, local.data(), local.size());
-        name[local.size()] = '\0';
-        return mo->indexOfProperty(name);
+        for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute()) {
+            const std::string_view name(a.name());
+            if (name == "href")
+                return false;
+            if (name.find(':') != std::string_view::npos) {
+                const std::string_view local = localName(a.name());
+                if (local == "nil" || local == "null")
+                    return false;
+            }
+        }
+        return true;
     }
+
+    // The usual forms of the everyday field types, read straight into the
+    // record; false leaves anything else (and every error message) to decode().
+    static bool readPlainField(pugi::xml_node node, const wire::FieldInfo &field, void *data)
+    {
+        const pugi::xml_node text = node.first_child();
+        if (text && (text.next_sibling() || text.type() != pugi::node_pcdata))
+            return false;
+        if (field.kind == wire::FieldKind::String) {
+            QString value = text ? QString::fromUtf8(text.value()) : QString();
+            field.write(data, value);
+            return true;
+        }
+        std::string_view t = text ? std::string_view(text.value()) : std::string_view();
+        while (!t.empty() && isAsciiBlank(t.front()))
+            t.remove_prefix(1);
+        while (!t.empty() && isAsciiBlank(t.back()))
+            t.remove_suffix(1);
+        const char *begin = t.data();
+        const char *end = begin + t.size();
+        switch (field.kind) {
+        case wire::FieldKind::Int:
+        case wire::FieldKind::LongLong: {
+            qlonglong v = 0;
+            if (!t.empty()) {
+                const auto [stop, ec] = std::from_chars(begin, end, v);
+                if (ec != std::errc() || stop != end)
+                    return false;
+            }
+            if (field.kind == wire::FieldKind::LongLong) {
+                field.write(data, v);
+                return true;
+            }
+            if (v < INT_MIN || v > INT_MAX)
+                return false;
+            int i = int(v);
+            field.write(data, i);
+            return true;
+        }
+        case wire::FieldKind::Double: {
+            double v = 0;
+            if (!t.empty()) {
+                if (!std::isdigit(static_cast<unsigned char>(t.front())) && t.front() != '-')
+                    return false; // NaN, INF, a leading '+': the general reading
+                const auto [stop, ec] = std::from_chars(begin, end, v);
+                if (ec != std::errc() || stop != end)
+                    return false;
+            }
+            field.write(data, v);
+            return true;
+        }
+        case wire::FieldKind::Bool: {
+            bool v = false;
+            if (t == "true" || t == "1")
+                v = true;
+            else if (!(t == "false" || t == "0" || t.empty()))
+                return false;
+            field.write(data, v);
+            return true;
+        }
+        case wire::FieldKind::Date: {
+            QDate v;
+            if (!t.empty()) {
+                if (t.size() != 10 || t[4] != '-' || t[7] != '-')
+                    return false;
+                int parts[3] = {0, 0, 0};
+                const std::pair<int, int> spans[3] = {{0, 4}, {5, 2}, {8, 2}};
+                for (int k = 0; k < 3; ++k) {
+                    const char *from = begin + spans[k].first;
+                    const auto [stop, ec] = std::from_chars(from, from + spans[k].second, parts[k]);
+                    if (ec != std::errc() || stop != from + spans[k].second || *from == '-')
+                        return false;
+                }
+                v = QDate(parts[0], parts[1], parts[2]);
+                if (!v.isValid())
+                    return false;
+                v = RealDateOrNull(v);
+            }
+            field.write(data, v);
+            return true;
+        }
+        case wire::FieldKind::String:
+        case wire::FieldKind::Other:
+            break;
+        }
+        return false;
+    }
+
+    static bool isAsciiBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
     // "[n]" (the last dimension of an arrayType, or an offset or position); -1 when absent.
     static qsizetype bracketNumber(pugi::xml_node node, std::string_view local)
@@ -1039,7 +1211,7 @@ QByteArray encodeResponse(const OperationInfo &op, const QVariant &result)
     QVariant v = result.isValid() ? result : QVariant(op.result);
     if (v.metaType() != op.result)
         v.convert(op.result);
-    enc.writeValue("return", op.result, v.constData(), true);
+    enc.writeValue("return", op.result, v.constData(), true, true);
     enc.out.raw("</NS1:");
     enc.out.raw(op.name);
     enc.out.raw("Response>");

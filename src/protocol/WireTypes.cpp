@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QReadWriteLock>
+#include <cstring>
 #include <mutex>
 
 void registerVelstorTypes(); // VelstorTypes.cpp
@@ -132,6 +133,68 @@ QList<QPair<QMetaType, QString>> allEnums()
 {
     ensureRegistered();
     return registry().enums;
+}
+
+} // namespace wire
+
+namespace wire {
+
+namespace {
+
+FieldKind kindOf(QMetaType type)
+{
+    switch (type.id()) {
+    case QMetaType::QString: return FieldKind::String;
+    case QMetaType::Int: return FieldKind::Int;
+    case QMetaType::LongLong: return FieldKind::LongLong;
+    case QMetaType::Double: return FieldKind::Double;
+    case QMetaType::Bool: return FieldKind::Bool;
+    case QMetaType::QDate: return FieldKind::Date;
+    default: return FieldKind::Other;
+    }
+}
+
+FieldTable *buildTable(const QMetaObject &meta)
+{
+    auto *table = new FieldTable;
+    for (int i = meta.propertyOffset(); i < meta.propertyCount(); ++i) {
+        FieldInfo field;
+        field.property = meta.property(i);
+        field.name = field.property.name();
+        field.type = field.property.metaType();
+        field.meta = field.property.enclosingMetaObject();
+        field.relativeIndex = field.property.relativePropertyIndex();
+        // Only accessors moc generated for a gadget can be called directly.
+        const bool direct = field.meta && field.meta->d.static_metacall && !field.meta->inherits(&QObject::staticMetaObject);
+        field.kind = direct ? kindOf(field.type) : FieldKind::Other;
+        table->fields.push_back(std::move(field));
+    }
+    return table;
+}
+
+} // namespace
+
+int FieldTable::indexOf(std::string_view name, int hint) const
+{
+    const int n = int(fields.size());
+    for (int k = 0; k < n; ++k) {
+        const int i = (hint + k) % n;
+        const QByteArray &f = fields[size_t(i)].name;
+        if (size_t(f.size()) == name.size() && std::memcmp(f.constData(), name.data(), name.size()) == 0)
+            return i;
+    }
+    return -1;
+}
+
+const FieldTable &fieldsOf(const QMetaObject &meta)
+{
+    static std::mutex mutex;
+    static QHash<const QMetaObject *, const FieldTable *> tables; // kept for the life of the program
+    std::lock_guard lock(mutex);
+    const FieldTable *&table = tables[&meta];
+    if (!table)
+        table = buildTable(meta);
+    return *table;
 }
 
 } // namespace wire

@@ -4,9 +4,14 @@
 // name. The SOAP codec, the REST codec, the WSDL writer and the windows' by-name
 // mapping all work from this one reflection.
 
+#include <QByteArray>
+#include <QMetaProperty>
 #include <QMetaType>
 #include <QString>
 #include <QStringView>
+
+#include <string_view>
+#include <vector>
 
 namespace wire {
 
@@ -72,5 +77,55 @@ bool isEnum(QMetaType type);
 QList<RecordInfo> allRecords();
 QList<ListInfo> allLists();
 QList<QPair<QMetaType, QString>> allEnums();
+
+} // namespace wire
+
+// ---------------------------------------------------------------------------
+// A record's fields in wire order, for the codecs and the store: the everyday
+// scalar types are read and written straight through the record's own
+// property accessors, without a QVariant in between.
+
+namespace wire {
+
+enum class FieldKind { String, Int, LongLong, Double, Bool, Date, Other };
+
+struct FieldInfo
+{
+    QMetaProperty property;
+    QByteArray name;
+    QMetaType type;
+    FieldKind kind = FieldKind::Other;
+
+    // T must be the field's own type (kind String: QString, Int: int, …).
+    template <typename T> T read(const void *gadget) const
+    {
+        T value{};
+        void *argv[] = {&value};
+        meta->d.static_metacall(reinterpret_cast<QObject *>(const_cast<void *>(gadget)), QMetaObject::ReadProperty,
+                                relativeIndex, argv);
+        return value;
+    }
+    template <typename T> void write(void *gadget, T &value) const
+    {
+        int status = -1;
+        int flags = 0;
+        void *argv[] = {&value, nullptr, &status, &flags};
+        meta->d.static_metacall(reinterpret_cast<QObject *>(gadget), QMetaObject::WriteProperty, relativeIndex, argv);
+    }
+
+    const QMetaObject *meta = nullptr; // the class that declares the field
+    int relativeIndex = -1;
+};
+
+struct FieldTable
+{
+    std::vector<FieldInfo> fields;
+    // The field of that exact name, trying `hint` first (fields usually come
+    // in order); -1 when the record has none.
+    int indexOf(std::string_view name, int hint = 0) const;
+};
+
+// The record's own fields (not those of a base), built once per type.
+const FieldTable &fieldsOf(const QMetaObject &meta);
 
 } // namespace wire
