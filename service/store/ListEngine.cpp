@@ -8,6 +8,8 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QSqlError>
+#include <QSqlField>
+#include <QSqlResult>
 #include <QSqlQuery>
 #include <algorithm>
 #include <atomic>
@@ -227,9 +229,96 @@ RowRange rangeOf(const TListSearchParams &params)
     return {qint64(params.RecordFrom) - 1, qint64(params.RecordTo) - params.RecordFrom + 1};
 }
 
+// The statement's own SQLite handle; null with another driver.
+sqlite3_stmt *statementHandle(const QSqlQuery &query)
+{
+    const QSqlResult *result = query.result();
+    const QVariant handle = result ? result->handle() : QVariant();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3_stmt*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3_stmt *const *>(handle.constData());
+}
+
+bool bindDirect(sqlite3_stmt *stmt, int index, const QVariant &value)
+{
+    if (value.isNull())
+        return sqlite3_bind_null(stmt, index) == SQLITE_OK;
+    switch (value.metaType().id()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+        return sqlite3_bind_int64(stmt, index, value.toLongLong()) == SQLITE_OK;
+    case QMetaType::Double:
+        return sqlite3_bind_double(stmt, index, value.toDouble()) == SQLITE_OK;
+    case QMetaType::QString: {
+        const QByteArray text = value.toString().toUtf8();
+        return sqlite3_bind_text(stmt, index, text.constData(), int(text.size()), SQLITE_TRANSIENT) == SQLITE_OK;
+    }
+    default:
+        return false; // the driver's own conversions
+    }
+}
+
+QVariant columnValue(sqlite3_stmt *stmt, int i)
+{
+    switch (sqlite3_column_type(stmt, i)) {
+    case SQLITE_INTEGER:
+        return qlonglong(sqlite3_column_int64(stmt, i));
+    case SQLITE_FLOAT:
+        return sqlite3_column_double(stmt, i);
+    case SQLITE_BLOB:
+        return QByteArray(static_cast<const char *>(sqlite3_column_blob(stmt, i)), sqlite3_column_bytes(stmt, i));
+    case SQLITE_NULL:
+        return QVariant(QMetaType::fromType<QString>());
+    default: {
+        const char *text = reinterpret_cast<const char *>(sqlite3_column_text(stmt, i));
+        return QString::fromUtf8(text, sqlite3_column_bytes(stmt, i));
+    }
+    }
+}
+
+// The page's rows read straight from SQLite, in UTF-8: the driver's own
+// stepping converts every text to UTF-16 inside SQLite and copies each row
+// twice on the way. Null when the statement or a value is not one we bind
+// ourselves (the driver then runs it).
+std::optional<QList<QSqlRecord>> executeDirect(QSqlQuery &q, const QVariantList &values, const ListDefinition &list)
+{
+    sqlite3_stmt *stmt = statementHandle(q);
+    if (!stmt || sqlite3_bind_parameter_count(stmt) != values.size())
+        return std::nullopt;
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        if (!bindDirect(stmt, int(i) + 1, values.at(i))) {
+            sqlite3_clear_bindings(stmt);
+            return std::nullopt;
+        }
+    }
+    const int columns = sqlite3_column_count(stmt);
+    QSqlRecord shape;
+    for (int i = 0; i < columns; ++i)
+        shape.append(QSqlField(QString::fromUtf8(sqlite3_column_name(stmt, i))));
+    QList<QSqlRecord> rows;
+    int rc = SQLITE_ROW;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        QSqlRecord row = shape;
+        for (int i = 0; i < columns; ++i)
+            row.setValue(i, columnValue(stmt, i));
+        rows.append(std::move(row));
+    }
+    const QString error = rc == SQLITE_DONE ? QString() : QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(stmt)));
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+    // A statement cut short (out of time) must not pass for a shorter list.
+    if (!error.isNull())
+        throw ServiceFault(QStringLiteral("Liste sorgusu yarıda kaldı (%1): %2").arg(list.name, error));
+    return rows;
+}
+
 QList<QSqlRecord> execute(PreparedStatement &statement, const QVariantList &values, const ListDefinition &list)
 {
     QSqlQuery &q = statement.query();
+    if (std::optional<QList<QSqlRecord>> rows = executeDirect(q, values, list))
+        return *rows;
     for (qsizetype i = 0; i < values.size(); ++i)
         q.bindValue(int(i), values.at(i));
     if (!q.exec())

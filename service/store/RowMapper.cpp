@@ -48,24 +48,76 @@ void RowMapper::fill(void *gadget, const QMetaObject &meta, const QSqlRecord &ro
 
 RowMapper::Plan::Plan(const QMetaObject &meta, const QSqlRecord &shape, const ColumnFields &columns)
 {
-    for (int i = meta.propertyOffset(); i < meta.propertyCount(); ++i) {
-        const QMetaProperty property = meta.property(i);
-        const int column = shape.indexOf(columnOf(property.name(), columns));
+    for (const wire::FieldInfo &info : wire::fieldsOf(meta).fields) {
+        const int column = shape.indexOf(columnOf(info.name.constData(), columns));
         if (column >= 0)
-            m_fields.append({property, column});
+            m_fields.append({&info, column});
     }
 }
+
+namespace {
+
+// The stored forms SQLite hands back for the everyday field types, written
+// straight into the record; false leaves the rest to the general conversion.
+bool fillDirect(void *gadget, const wire::FieldInfo &field, const QVariant &stored)
+{
+    const int storedType = stored.metaType().id();
+    switch (field.kind) {
+    case wire::FieldKind::String:
+        if (storedType != QMetaType::QString)
+            return false;
+        field.write(gadget, const_cast<QString &>(*static_cast<const QString *>(stored.constData())));
+        return true;
+    case wire::FieldKind::Int: {
+        if (storedType != QMetaType::LongLong)
+            return false;
+        const qlonglong v = stored.toLongLong();
+        if (v < INT_MIN || v > INT_MAX)
+            return false;
+        int i = int(v);
+        field.write(gadget, i);
+        return true;
+    }
+    case wire::FieldKind::LongLong: {
+        if (storedType != QMetaType::LongLong)
+            return false;
+        qlonglong v = stored.toLongLong();
+        field.write(gadget, v);
+        return true;
+    }
+    case wire::FieldKind::Double: {
+        if (storedType != QMetaType::Double && storedType != QMetaType::LongLong)
+            return false;
+        double v = stored.toDouble();
+        field.write(gadget, v);
+        return true;
+    }
+    case wire::FieldKind::Date: {
+        if (storedType != QMetaType::QString)
+            return false;
+        QDate v = Store::dateFromText(*static_cast<const QString *>(stored.constData()));
+        field.write(gadget, v);
+        return true;
+    }
+    case wire::FieldKind::Bool:
+    case wire::FieldKind::Other:
+        break;
+    }
+    return false;
+}
+
+} // namespace
 
 void RowMapper::Plan::fill(void *gadget, const QSqlRecord &row) const
 {
     for (const Field &field : m_fields) {
         // One look at the row per field: each copies the field out of the record.
         const QVariant stored = row.value(field.column);
-        if (stored.isNull())
+        if (stored.isNull() || fillDirect(gadget, *field.info, stored))
             continue;
-        const QVariant value = fieldValue(stored, field.property.metaType());
+        const QVariant value = fieldValue(stored, field.info->type);
         if (value.isValid())
-            field.property.writeOnGadget(gadget, value);
+            field.info->property.writeOnGadget(gadget, value);
     }
 }
 

@@ -5,6 +5,7 @@
 // of column → field. Stored dates and times are read back here, nowhere else.
 
 #include "Store.h"
+#include "WireTypes.h"
 
 #include <QList>
 #include <QMetaObject>
@@ -38,7 +39,7 @@ public:
 private:
     struct Field
     {
-        QMetaProperty property;
+        const wire::FieldInfo *info;
         int column;
     };
     QList<Field> m_fields;
