@@ -81,8 +81,8 @@ QVariant setCustomer(RequestContext &ctx, const OperationArgs &args)
 
 QVariant listCustomer(RequestContext &ctx, const OperationArgs &args)
 {
-    const auto rows = ListEngine::run(ctx.db, masterListDefinition(lkCustomers), args.get<TListSearchParams>("SearchParams"),
-                                      companyScope(ctx, QStringLiteral("C.CustomerId")));
+    const auto rows = ListEngine::runRows(ctx.db, masterListDefinition(lkCustomers), args.get<TListSearchParams>("SearchParams"),
+                                          companyScope(ctx, QStringLiteral("C.CustomerId")));
     TDatasetCustomers customers = recordsFromRows<TCustomer>(rows, customerColumns());
     if (!mayLookAt(ctx, MenuId::Customers)) {
         // Company choice lists need the names only, not rates or account codes.
@@ -149,7 +149,7 @@ QVariant listCustomerShop(RequestContext &ctx, const OperationArgs &args)
             throw ServiceFault(QStringLiteral("Geçersiz firma numarası: %1").arg(customer));
         extra.append({QStringLiteral("S.CustomerId = ?"), {id}});
     }
-    const auto rows = ListEngine::run(ctx.db, masterListDefinition(lkCustomerShops), args.get<TListSearchParams>("SearchParams"), extra);
+    const auto rows = ListEngine::runRows(ctx.db, masterListDefinition(lkCustomerShops), args.get<TListSearchParams>("SearchParams"), extra);
     return QVariant::fromValue(recordsFromRows<TCustomerShopRecord>(rows));
 }
 

@@ -153,7 +153,7 @@ QVariant setInvoiceDelivery(RequestContext &ctx, const OperationArgs &args)
 QVariant listInvoiceDelivery(RequestContext &ctx, const OperationArgs &args)
 {
     requireLookup(ctx, MenuId::InvoiceDelivery);
-    const auto rows = ListEngine::run(ctx.db, deliveryList(), args.get<TListSearchParams>("SearchParams"), deliveryScope(ctx));
+    const auto rows = ListEngine::runRows(ctx.db, deliveryList(), args.get<TListSearchParams>("SearchParams"), deliveryScope(ctx));
     return QVariant::fromValue(recordsFromRows<TInvoiceDelivery>(rows));
 }
 

@@ -116,8 +116,8 @@ void registerGroupHandlers(HandlerRegistry &registry)
     });
     registry.addSoap("listUsersGroup", [](RequestContext &ctx, const OperationArgs &args) {
         // The group choice lists of several windows read it: no extra right.
-        const auto rows = ListEngine::run(ctx.db, masterListDefinition(lkUserGroups), args.get<TListSearchParams>("SearchParams"),
-                                          groupScope(ctx));
+        const auto rows = ListEngine::runRows(ctx.db, masterListDefinition(lkUserGroups), args.get<TListSearchParams>("SearchParams"),
+                                              groupScope(ctx));
         return QVariant::fromValue(recordsFromRows<TUsersGroupRecord>(rows));
     });
     registry.addSoap("getUsersGroupType", [](RequestContext &ctx, const OperationArgs &) {

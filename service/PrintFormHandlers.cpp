@@ -229,8 +229,8 @@ void registerPrintFormHandlers(HandlerRegistry &registry)
         return QVariant(setPrintForm(ctx, args.get<TPrintFormRecord>("PrintFormRecord"), args.get<QString>("Operation")));
     });
     registry.addSoap("listPrintForm", [](RequestContext &ctx, const OperationArgs &args) {
-        const auto rows = ListEngine::run(ctx.db, printFormList(), args.get<TListSearchParams>("SearchParams"),
-                                          printFormScope(ctx));
+        const auto rows = ListEngine::runRows(ctx.db, printFormList(), args.get<TListSearchParams>("SearchParams"),
+                                              printFormScope(ctx));
         return QVariant::fromValue(recordsFromRows<TPrintFormRecord>(rows));
     });
     registry.addSoap("checkForUpdate", [](RequestContext &ctx, const OperationArgs &args) {

@@ -54,7 +54,7 @@ QVariant setOFTProduct(RequestContext &ctx, const OperationArgs &args)
 
 QVariant listOFTProduct(RequestContext &ctx, const OperationArgs &args)
 {
-    const auto rows = ListEngine::run(ctx.db, masterListDefinition(lkOFTProducts), args.get<TListSearchParams>("SearchParams"));
+    const auto rows = ListEngine::runRows(ctx.db, masterListDefinition(lkOFTProducts), args.get<TListSearchParams>("SearchParams"));
     return QVariant::fromValue(recordsFromRows<TOFTProduct>(rows));
 }
 
@@ -131,8 +131,8 @@ QVariant setVatoffProduct(RequestContext &ctx, const OperationArgs &args)
 
 QVariant listVatoffProduct(RequestContext &ctx, const OperationArgs &args)
 {
-    const auto rows = ListEngine::run(ctx.db, masterListDefinition(lkVatoffProducts), args.get<TListSearchParams>("SearchParams"),
-                                      companyScope(ctx, QStringLiteral("P.CustomerId")));
+    const auto rows = ListEngine::runRows(ctx.db, masterListDefinition(lkVatoffProducts), args.get<TListSearchParams>("SearchParams"),
+                                          companyScope(ctx, QStringLiteral("P.CustomerId")));
     return QVariant::fromValue(recordsFromRows<TVatoffProduct>(rows));
 }
 

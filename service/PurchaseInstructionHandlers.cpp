@@ -271,8 +271,8 @@ const ListDefinition &instructionList()
 QVariant listDABRecords(RequestContext &ctx, const OperationArgs &args)
 {
     requireLookup(ctx, MenuId::PurchaseInstructionEntry);
-    const auto rows = ListEngine::run(ctx.db, instructionList(), args.get<TListSearchParams>("SearchParams"),
-                                      companyScope(ctx, QStringLiteral("D.CustomerId")));
+    const auto rows = ListEngine::runRows(ctx.db, instructionList(), args.get<TListSearchParams>("SearchParams"),
+                                          companyScope(ctx, QStringLiteral("D.CustomerId")));
     return QVariant::fromValue(recordsFromRows<TDABRecord>(rows));
 }
 
@@ -311,7 +311,7 @@ QVariant availableDABInvoices(RequestContext &ctx, const OperationArgs &args)
     requireLookup(ctx, MenuId::PurchaseInstructionEntry);
     QList<ListCondition> extra = companyScope(ctx, QStringLiteral("M.CustomerId"));
     extra.append({QStringLiteral("M.CurrencyId = ?"), {args.get<int>("CurrencyID")}});
-    const auto rows = ListEngine::run(ctx.db, openInvoiceList(), args.get<TListSearchParams>("SearchParams"), extra);
+    const auto rows = ListEngine::runRows(ctx.db, openInvoiceList(), args.get<TListSearchParams>("SearchParams"), extra);
     return QVariant::fromValue(recordsFromRows<TDABDetail>(rows));
 }
 

@@ -575,7 +575,7 @@ QVariant setTaxfreePayment(RequestContext &ctx, const OperationArgs &args)
 QVariant listTaxfreePayment(RequestContext &ctx, const OperationArgs &args)
 {
     requireLookup(ctx, {MenuId::TaxfreeRefundEntry, MenuId::CardRefund, MenuId::FundTransfer, MenuId::AgencyRefundEntry});
-    const auto rows = ListEngine::run(ctx.db, paymentList(), args.get<TListSearchParams>("SearchParams"), paymentScope(ctx, QStringLiteral("TP")));
+    const auto rows = ListEngine::runRows(ctx.db, paymentList(), args.get<TListSearchParams>("SearchParams"), paymentScope(ctx, QStringLiteral("TP")));
     return QVariant::fromValue(recordsFromRows<TTaxfreePayment>(rows));
 }
 

@@ -234,8 +234,8 @@ void registerUserHandlers(HandlerRegistry &registry)
     });
     registry.addSoap("listUser", [](RequestContext &ctx, const OperationArgs &args) {
         requireLookup(ctx, MenuId::Users);
-        const auto rows = ListEngine::run(ctx.db, masterListDefinition(lkUsers), args.get<TListSearchParams>("SearchParams"),
-                                          userScope(ctx));
+        const auto rows = ListEngine::runRows(ctx.db, masterListDefinition(lkUsers), args.get<TListSearchParams>("SearchParams"),
+                                              userScope(ctx));
         QList<TUserRecord> users = recordsFromRows<TUserRecord>(rows);
         for (TUserRecord &user : users)
             user.Password.clear(); // never sent back

@@ -560,7 +560,7 @@ QVariant getInvoiceVatoff(RequestContext &ctx, const OperationArgs &args)
 QVariant listInvoiceVatoff(RequestContext &ctx, const OperationArgs &args)
 {
     requireVatoffLookup(ctx);
-    const auto rows = ListEngine::run(ctx.db, vatoffInvoiceList(), args.get<TListSearchParams>("SearchParams"), vatoffReach(ctx));
+    const auto rows = ListEngine::runRows(ctx.db, vatoffInvoiceList(), args.get<TListSearchParams>("SearchParams"), vatoffReach(ctx));
     return QVariant::fromValue(recordsFromRows<TVatoffInvoiceList>(rows));
 }
 
@@ -666,8 +666,8 @@ QVariant flightPlanInvoiceVatoff(RequestContext &ctx, const OperationArgs &args)
 QVariant listFlightPlanInvoiceVatoff(RequestContext &ctx, const OperationArgs &args)
 {
     requireVatoffLookup(ctx);
-    const auto rows = ListEngine::run(ctx.db, flightPlanList(), flightPlanParams(args.get<TListSearchParams>("SearchParams")),
-                                      vatoffReach(ctx));
+    const auto rows = ListEngine::runRows(ctx.db, flightPlanList(), flightPlanParams(args.get<TListSearchParams>("SearchParams")),
+                                          vatoffReach(ctx));
     return QVariant::fromValue(recordsFromRows<TVatoffInvoiceList>(rows));
 }
 

@@ -280,7 +280,7 @@ QVariant columnValue(sqlite3_stmt *stmt, int i)
 // stepping converts every text to UTF-16 inside SQLite and copies each row
 // twice on the way. Null when the statement or a value is not one we bind
 // ourselves (the driver then runs it).
-std::optional<QList<QSqlRecord>> executeDirect(QSqlQuery &q, const QVariantList &values, const ListDefinition &list)
+std::optional<ListRows> executeDirect(QSqlQuery &q, const QVariantList &values, const ListDefinition &list)
 {
     sqlite3_stmt *stmt = statementHandle(q);
     if (!stmt || sqlite3_bind_parameter_count(stmt) != values.size())
@@ -294,16 +294,16 @@ std::optional<QList<QSqlRecord>> executeDirect(QSqlQuery &q, const QVariantList 
         }
     }
     const int columns = sqlite3_column_count(stmt);
-    QSqlRecord shape;
+    ListRows page;
     for (int i = 0; i < columns; ++i)
-        shape.append(QSqlField(QString::fromUtf8(sqlite3_column_name(stmt, i))));
-    QList<QSqlRecord> rows;
+        page.columns.append(QString::fromUtf8(sqlite3_column_name(stmt, i)));
     int rc = SQLITE_ROW;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-        QSqlRecord row = shape;
+        QVariantList row;
+        row.reserve(columns);
         for (int i = 0; i < columns; ++i)
-            row.setValue(i, columnValue(stmt, i));
-        rows.append(std::move(row));
+            row.append(columnValue(stmt, i));
+        page.rows.append(std::move(row));
     }
     const QString error = rc == SQLITE_DONE ? QString() : QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(stmt)));
     sqlite3_reset(stmt);
@@ -311,34 +311,33 @@ std::optional<QList<QSqlRecord>> executeDirect(QSqlQuery &q, const QVariantList 
     // A statement cut short (out of time) must not pass for a shorter list.
     if (!error.isNull())
         throw ServiceFault(QStringLiteral("Liste sorgusu yarıda kaldı (%1): %2").arg(list.name, error));
-    return rows;
+    return page;
 }
 
-QList<QSqlRecord> execute(PreparedStatement &statement, const QVariantList &values, const ListDefinition &list)
+ListRows execute(PreparedStatement &statement, const QVariantList &values, const ListDefinition &list)
 {
     QSqlQuery &q = statement.query();
-    if (std::optional<QList<QSqlRecord>> rows = executeDirect(q, values, list))
-        return *rows;
+    if (std::optional<ListRows> page = executeDirect(q, values, list))
+        return std::move(*page);
     for (qsizetype i = 0; i < values.size(); ++i)
         q.bindValue(int(i), values.at(i));
     if (!q.exec())
         throw ServiceFault(QStringLiteral("Liste sorgusu çalışmadı (%1): %2").arg(list.name, q.lastError().text()));
-    QList<QSqlRecord> rows;
-    // The driver builds a record's fields (names, types) anew on every
-    // record() call: take that shape once and only fill in the values.
-    QSqlRecord shape;
+    ListRows page;
+    const QSqlRecord shape = q.record();
+    for (int i = 0; i < shape.count(); ++i)
+        page.columns.append(shape.fieldName(i));
     while (q.next()) {
-        if (rows.isEmpty())
-            shape = q.record();
-        QSqlRecord row = shape;
-        for (int i = 0; i < row.count(); ++i)
-            row.setValue(i, q.value(i));
-        rows.append(std::move(row));
+        QVariantList row;
+        row.reserve(shape.count());
+        for (int i = 0; i < shape.count(); ++i)
+            row.append(q.value(i));
+        page.rows.append(std::move(row));
     }
     // A statement cut short (out of time) must not pass for a shorter list.
     if (q.lastError().isValid())
         throw ServiceFault(QStringLiteral("Liste sorgusu yarıda kaldı (%1): %2").arg(list.name, q.lastError().text()));
-    return rows;
+    return page;
 }
 
 // --- The parts of a list's SELECT ---------------------------------------
@@ -752,7 +751,7 @@ public:
 
     // Null when the list's SQL does not take this form (the caller pages it
     // the plain way).
-    std::optional<QList<QSqlRecord>> rows(QSqlDatabase db, const RowRange &range)
+    std::optional<ListRows> rows(QSqlDatabase db, const RowRange &range)
     {
         sqlite3 *handle = sqliteHandle(db);
         // Inside a transaction the rows may be this connection's own, not yet
@@ -767,7 +766,7 @@ public:
         if (start && (range.offset - start->rows) * kSkipCostAfterPosition > range.offset)
             start.reset();
         Position last;
-        std::optional<QList<QSqlRecord>> page = fetch(db, range, start, &last);
+        std::optional<ListRows> page = fetch(db, range, start, &last);
         if (!page || !shared)
             return page;
         noteChanges(db, handle);
@@ -802,7 +801,7 @@ private:
 
     // The keys of the page (after `start` when given), then the page's rows
     // joined to them. The last row's order value and keys go to *last.
-    std::optional<QList<QSqlRecord>> fetch(QSqlDatabase db, const RowRange &range, const std::optional<Position> &start,
+    std::optional<ListRows> fetch(QSqlDatabase db, const RowRange &range, const std::optional<Position> &start,
                                            Position *last) const
     {
         QStringList conditions = m_filter.conditions;
@@ -831,18 +830,18 @@ private:
             warnOnce(m_list.name, q.error());
             return std::nullopt;
         }
-        QList<QSqlRecord> rows = execute(q, values, m_list);
+        ListRows page = execute(q, values, m_list);
         const int ours = int(m_ordering.ties.size()) + 1;
-        for (QSqlRecord &row : rows) {
-            const int first = row.count() - ours;
+        const int first = int(page.columns.size()) - ours;
+        page.columns.resize(first);
+        for (QVariantList &row : page.rows) {
             last->order = boundValue(row.value(first));
             last->keys.clear();
-            for (int i = first + 1; i < row.count(); ++i)
+            for (int i = first + 1; i < row.size(); ++i)
                 last->keys.append(boundValue(row.value(i)));
-            for (int i = row.count() - 1; i >= first; --i)
-                row.remove(i);
+            row.resize(first);
         }
-        return rows;
+        return page;
     }
 
     // Rows after the position in the order of the list. NULL order values
@@ -885,15 +884,15 @@ ListQuery ListEngine::build(const ListDefinition &list, const TListSearchParams 
     return query;
 }
 
-QList<QSqlRecord> ListEngine::run(QSqlDatabase db, const ListDefinition &list, const TListSearchParams &params,
-                                  const QList<ListCondition> &extra)
+ListRows ListEngine::runRows(QSqlDatabase db, const ListDefinition &list, const TListSearchParams &params,
+                             const QList<ListCondition> &extra)
 {
     const RowRange range = rangeOf(params);
     if (!range.whole() && !list.tieBreaker.isEmpty()) {
         if (const std::optional<SelectParts> parts = selectPartsOf(list.select)) {
             KeyedPage page(list, *parts, filterOf(list, params, extra), orderingOf(list, params));
-            if (std::optional<QList<QSqlRecord>> rows = page.rows(db, range))
-                return *rows;
+            if (std::optional<ListRows> rows = page.rows(db, range))
+                return std::move(*rows);
         }
     }
     const ListQuery query = build(list, params, extra);
@@ -901,6 +900,28 @@ QList<QSqlRecord> ListEngine::run(QSqlDatabase db, const ListDefinition &list, c
     if (!q.isValid())
         throw ServiceFault(QStringLiteral("Liste sorgusu hazırlanamadı (%1): %2").arg(list.name, q.error()));
     return execute(q, query.values, list);
+}
+
+QList<QSqlRecord> ListEngine::run(QSqlDatabase db, const ListDefinition &list, const TListSearchParams &params,
+                                  const QList<ListCondition> &extra)
+{
+    return runRows(db, list, params, extra).records();
+}
+
+QList<QSqlRecord> ListRows::records() const
+{
+    QSqlRecord shape;
+    for (const QString &name : columns)
+        shape.append(QSqlField(name));
+    QList<QSqlRecord> records;
+    records.reserve(rows.size());
+    for (const QVariantList &row : rows) {
+        QSqlRecord record = shape;
+        for (int i = 0; i < row.size(); ++i)
+            record.setValue(i, row.at(i));
+        records.append(std::move(record));
+    }
+    return records;
 }
 
 void ListEngine::forgetPositions()

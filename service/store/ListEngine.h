@@ -24,6 +24,7 @@
 #include <QSqlDatabase>
 #include <QSqlRecord>
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
 
 enum class ListFieldType {
@@ -63,6 +64,18 @@ struct ListCondition
     QVariantList values;
 };
 
+// The rows of one page: column names once, then each row's values in
+// column order (NULL as a null QString).
+struct ListRows
+{
+    QStringList columns;
+    QList<QVariantList> rows;
+
+    bool isEmpty() const { return rows.isEmpty(); }
+    qsizetype size() const { return rows.size(); }
+    QList<QSqlRecord> records() const;
+};
+
 struct ListQuery
 {
     QString sql;
@@ -80,6 +93,9 @@ ListQuery build(const ListDefinition &list, const TListSearchParams &params,
 // above); the same rows as build()'s statement gives.
 QList<QSqlRecord> run(QSqlDatabase db, const ListDefinition &list, const TListSearchParams &params,
                       const QList<ListCondition> &extra = {});
+// The same rows without a QSqlRecord for each: what the list answers read.
+ListRows runRows(QSqlDatabase db, const ListDefinition &list, const TListSearchParams &params,
+                 const QList<ListCondition> &extra = {});
 // Forgets every remembered position (the next page of any list starts cold).
 void forgetPositions();
 

@@ -55,6 +55,19 @@ RowMapper::Plan::Plan(const QMetaObject &meta, const QSqlRecord &shape, const Co
     }
 }
 
+RowMapper::Plan::Plan(const QMetaObject &meta, const QStringList &names, const ColumnFields &columns)
+{
+    for (const wire::FieldInfo &info : wire::fieldsOf(meta).fields) {
+        const QString wanted = columnOf(info.name.constData(), columns);
+        for (qsizetype column = 0; column < names.size(); ++column) {
+            if (names.at(column).compare(wanted, Qt::CaseInsensitive) == 0) {
+                m_fields.append({&info, int(column)});
+                break;
+            }
+        }
+    }
+}
+
 namespace {
 
 // The stored forms SQLite hands back for the everyday field types, written
@@ -106,19 +119,27 @@ bool fillDirect(void *gadget, const wire::FieldInfo &field, const QVariant &stor
     return false;
 }
 
+void fillField(void *gadget, const wire::FieldInfo &field, const QVariant &stored)
+{
+    if (stored.isNull() || fillDirect(gadget, field, stored))
+        return;
+    const QVariant value = fieldValue(stored, field.type);
+    if (value.isValid())
+        field.property.writeOnGadget(gadget, value);
+}
+
 } // namespace
 
 void RowMapper::Plan::fill(void *gadget, const QSqlRecord &row) const
 {
-    for (const Field &field : m_fields) {
-        // One look at the row per field: each copies the field out of the record.
-        const QVariant stored = row.value(field.column);
-        if (stored.isNull() || fillDirect(gadget, *field.info, stored))
-            continue;
-        const QVariant value = fieldValue(stored, field.info->type);
-        if (value.isValid())
-            field.info->property.writeOnGadget(gadget, value);
-    }
+    for (const Field &field : m_fields)
+        fillField(gadget, *field.info, row.value(field.column));
+}
+
+void RowMapper::Plan::fill(void *gadget, const QVariantList &row) const
+{
+    for (const Field &field : m_fields)
+        fillField(gadget, *field.info, row.at(field.column));
 }
 
 ColumnValues RowMapper::values(const void *gadget, const QMetaObject &meta, const ColumnFields &columns)

@@ -4,6 +4,7 @@
 // field of its name; a record whose columns are named otherwise gives a table
 // of column → field. Stored dates and times are read back here, nowhere else.
 
+#include "ListEngine.h"
 #include "Store.h"
 #include "WireTypes.h"
 
@@ -34,7 +35,9 @@ class Plan
 {
 public:
     Plan(const QMetaObject &meta, const QSqlRecord &shape, const ColumnFields &columns);
+    Plan(const QMetaObject &meta, const QStringList &names, const ColumnFields &columns);
     void fill(void *gadget, const QSqlRecord &row) const;
+    void fill(void *gadget, const QVariantList &row) const;
 
 private:
     struct Field
@@ -64,6 +67,21 @@ template <typename T> QList<T> recordsFromRows(const QList<QSqlRecord> &rows, co
     records.reserve(rows.size());
     const RowMapper::Plan plan(T::staticMetaObject, rows.first(), columns);
     for (const QSqlRecord &row : rows) {
+        T record;
+        plan.fill(&record, row);
+        records.append(std::move(record));
+    }
+    return records;
+}
+
+template <typename T> QList<T> recordsFromRows(const ListRows &page, const ColumnFields &columns = {})
+{
+    QList<T> records;
+    if (page.isEmpty())
+        return records;
+    records.reserve(page.size());
+    const RowMapper::Plan plan(T::staticMetaObject, page.columns, columns);
+    for (const QVariantList &row : page.rows) {
         T record;
         plan.fill(&record, row);
         records.append(std::move(record));
