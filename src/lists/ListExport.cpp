@@ -3,12 +3,14 @@
 #include "BusyWindow.h"
 #include "ServiceCall.h"
 #include "SheetExport.h"
+#include "SoapClient.h"
+#include "SoapCodec.h"
 
 #include "widgets/Dialogs.h"
 
 #include <QThread>
 #include <condition_variable>
-#include <deque>
+#include <map>
 #include <mutex>
 #include <optional>
 
@@ -54,9 +56,13 @@ void advance(TListSearchParams &params)
     params.RecordTo += kExportPageSize;
 }
 
-// Fetches the pages of a list on a thread of its own, one page ahead of the
-// writer, so that the network and the disk work at the same time. At most
-// one finished page waits, so memory stays at two pages whatever the length.
+// Fetches the pages of a list on threads of their own, ahead of the writer,
+// so that the service, the network, the decoding and the disk all work at
+// the same time. Two fetchers take turns: the next page is asked for as soon
+// as the current one is known to hold records, which the answer's declared
+// array size tells before it is decoded. So the requests are exactly those
+// of the page-after-page walk (one more after the last page with records),
+// and at most a few pages are held whatever the length of the list.
 class PageAhead
 {
 public:
@@ -64,8 +70,10 @@ public:
         : m_source(source), m_request(std::move(request)), m_sheet(std::move(sheet)), m_cancelled(cancelled),
           m_consumer(QThread::currentThread())
     {
-        m_thread.reset(QThread::create([this] { run(); }));
-        m_thread->start();
+        for (auto &thread : m_threads) {
+            thread.reset(QThread::create([this] { run(); }));
+            thread->start();
+        }
     }
     ~PageAhead()
     {
@@ -74,48 +82,51 @@ public:
             m_stop = true;
         }
         m_changed.notify_all();
-        m_thread->wait(); // at most the request in flight
+        for (auto &thread : m_threads)
+            thread->wait(); // at most the requests in flight
     }
 
     // The next page, in order; a page of no records ends the list (or the
-    // fetching, once cancelled). The fetcher's failure is thrown here.
+    // fetching, once cancelled). A fetcher's failure is thrown here.
     FetchedPage next()
     {
         std::unique_lock lock(m_mutex);
-        m_changed.wait(lock, [this] { return !m_ready.empty() || m_failure || m_ended; });
-        if (m_ready.empty() && m_failure)
+        m_changed.wait(lock, [this] { return m_ready.count(m_taken) || m_failure || m_ended; });
+        if (m_failure)
             std::rethrow_exception(m_failure);
-        if (m_ready.empty())
+        const auto it = m_ready.find(m_taken);
+        if (it == m_ready.end())
             return {};
-        FetchedPage page = std::move(m_ready.front());
-        m_ready.pop_front();
+        FetchedPage page = std::move(it->second);
+        m_ready.erase(it);
+        ++m_taken;
         m_changed.notify_all();
         return page;
     }
 
 private:
+    static constexpr int kHeldPages = 2; // finished pages waiting for the writer
+
     void run()
     {
         try {
             for (;;) {
-                if (m_cancelled && m_cancelled->load()) {
-                    std::lock_guard lock(m_mutex);
-                    m_ended = true;
-                    m_changed.notify_all();
-                    return; // no request after "Vazgeç"
+                int number = 0;
+                {
+                    std::unique_lock lock(m_mutex);
+                    m_changed.wait(lock, [this] {
+                        return m_stop || m_ended || (m_next <= m_allowed && m_next < m_taken + kHeldPages);
+                    });
+                    if (m_stop || m_ended)
+                        return;
+                    if (m_cancelled && m_cancelled->load()) {
+                        m_ended = true; // no request after "Vazgeç"
+                        m_changed.notify_all();
+                        return;
+                    }
+                    number = m_next++;
                 }
-                FetchedPage page = fetchPage(m_source, m_request, m_sheet);
-                page.model->moveToThread(m_consumer);
-                const bool last = page.count == 0;
-                std::unique_lock lock(m_mutex);
-                m_changed.wait(lock, [this] { return m_ready.empty() || m_stop; });
-                if (m_stop)
-                    return;
-                m_ready.push_back(std::move(page));
-                m_changed.notify_all();
-                if (last)
-                    return;
-                advance(m_request.SearchParams);
+                fetch(number);
             }
         } catch (...) {
             std::lock_guard lock(m_mutex);
@@ -124,15 +135,45 @@ private:
         }
     }
 
+    void fetch(int number)
+    {
+        LookUpPageRequest request = m_request;
+        request.SearchParams.RecordFrom = number * kExportPageSize + 1;
+        request.SearchParams.RecordTo = (number + 1) * kExportPageSize;
+        const SoapClient::AnswerWatch watch([this, number](const QByteArray &answer) {
+            const std::optional<qsizetype> size = soap::declaredArraySize(answer);
+            if (size && *size > 0)
+                allowAfter(number);
+        });
+        FetchedPage page = fetchPage(m_source, request, m_sheet);
+        page.model->moveToThread(m_consumer);
+        const bool holdsRecords = page.count > 0;
+        std::lock_guard lock(m_mutex);
+        m_ready.emplace(number, std::move(page));
+        if (holdsRecords)
+            m_allowed = std::max(m_allowed, number + 1);
+        m_changed.notify_all();
+    }
+
+    void allowAfter(int number)
+    {
+        std::lock_guard lock(m_mutex);
+        m_allowed = std::max(m_allowed, number + 1);
+        m_changed.notify_all();
+    }
+
     LookUpPageSource &m_source;
-    LookUpPageRequest m_request;
+    const LookUpPageRequest m_request;
     const ListSheet m_sheet;
     const std::atomic_bool *m_cancelled;
     QThread *m_consumer;
-    std::unique_ptr<QThread> m_thread;
+    std::unique_ptr<QThread> m_threads[2];
     std::mutex m_mutex;
     std::condition_variable m_changed;
-    std::deque<FetchedPage> m_ready;
+    std::map<int, FetchedPage> m_ready; // by page number, from 0
+    int m_next = 0;    // the next page to ask for
+    int m_allowed = 0; // the last page that may be asked for so far
+    int m_taken = 0;   // the next page the writer takes
     std::exception_ptr m_failure;
     bool m_stop = false;
     bool m_ended = false;

@@ -65,6 +65,21 @@ QByteArray SoapClient::post(const QString &url, const QByteArray &soapAction, co
     return answer.body;
 }
 
+namespace {
+thread_local SoapClient::AnswerWatch *t_answerWatch = nullptr;
+}
+
+SoapClient::AnswerWatch::AnswerWatch(std::function<void(const QByteArray &)> seen)
+    : m_seen(std::move(seen)), m_outer(t_answerWatch)
+{
+    t_answerWatch = this;
+}
+
+SoapClient::AnswerWatch::~AnswerWatch()
+{
+    t_answerWatch = m_outer;
+}
+
 QVariant SoapClient::call(const char *operation, const QVariantList &args)
 {
     const OperationInfo *op = findOperation(QString::fromLatin1(operation));
@@ -76,6 +91,8 @@ QVariant SoapClient::call(const char *operation, const QVariantList &args)
     QByteArray contentType;
     int status = 0;
     const QByteArray answer = post(m_endpoint, action, request, &contentType, &status);
+    if (t_answerWatch && status == 200)
+        t_answerWatch->m_seen(answer);
 
     soap::Limits limits;
     limits.maxBytes = protocolConfig().maxAnswerBytes;

@@ -1,14 +1,16 @@
 #pragma once
 
 // One synchronous SOAP call: encode, POST, wait in a local event loop that
-// excludes user input, decode. Every call uses a fresh network access manager
-// (one client per call, as the callers expect), so it is safe from any thread
-// that runs an event loop.
+// excludes user input, decode. Each thread keeps its own network access
+// manager (and so its own open connection), so calls are safe from any
+// thread that runs an event loop.
 
 #include "VelstorOperations.h"
 
 #include <QString>
 #include <QVariant>
+
+#include <functional>
 
 class SoapClient
 {
@@ -28,6 +30,23 @@ public:
     // Low-level POST used by call(); exposed for the transport tests.
     static QByteArray post(const QString &url, const QByteArray &soapAction, const QByteArray &body,
                            QByteArray *contentType = nullptr, int *httpStatus = nullptr);
+
+    // While one lives, every answer this thread receives is shown to `seen`
+    // as it arrived, before it is decoded (a list export starts the next
+    // page's request from it).
+    class AnswerWatch
+    {
+    public:
+        explicit AnswerWatch(std::function<void(const QByteArray &)> seen);
+        ~AnswerWatch();
+        AnswerWatch(const AnswerWatch &) = delete;
+        AnswerWatch &operator=(const AnswerWatch &) = delete;
+
+    private:
+        std::function<void(const QByteArray &)> m_seen;
+        AnswerWatch *m_outer;
+        friend class SoapClient;
+    };
 
 private:
     QString m_endpoint;

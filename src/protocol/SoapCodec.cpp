@@ -1178,6 +1178,25 @@ std::optional<QByteArray> parseBase64(QByteArrayView text)
     return std::move(*r);
 }
 
+std::optional<qsizetype> declaredArraySize(QByteArrayView answer)
+{
+    const qsizetype at = answer.indexOf(QByteArrayView(":arrayType=\""));
+    if (at < 0)
+        return std::nullopt;
+    const qsizetype open = answer.indexOf('[', at);
+    const qsizetype close = open < 0 ? -1 : answer.indexOf(']', open);
+    const qsizetype quote = answer.indexOf('"', at + 12);
+    if (close < 0 || quote < close)
+        return std::nullopt;
+    qsizetype n = -1;
+    const char *begin = answer.data() + open + 1;
+    const char *end = answer.data() + close;
+    const auto [stop, ec] = std::from_chars(begin, end, n);
+    if (ec != std::errc() || stop != end || n < 0)
+        return std::nullopt;
+    return n;
+}
+
 QByteArray encodeRequest(const OperationInfo &op, const QVariantList &args)
 {
     Encoder enc(false);

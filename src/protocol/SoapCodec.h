@@ -37,6 +37,11 @@ QByteArray encodeFault(const QString &faultCode, const QString &message);
 // anything we cannot read.
 QVariant decodeResponse(const QByteArray &xml, const OperationInfo &op, const Limits &limits = {});
 
+// The item count an answer's first array declares ("…[50]"), read without
+// parsing the answer; nullopt when there is none. A hint only: the decoded
+// answer is what counts.
+std::optional<qsizetype> declaredArraySize(QByteArrayView answer);
+
 struct DecodedRequest
 {
     const OperationInfo *op = nullptr;

@@ -575,6 +575,41 @@ private slots:
         }
     }
 
+    // Record text is written straight from UTF-16: markup, line ends, letters
+    // beyond Latin-1 and beyond the BMP come back as they were; characters
+    // XML cannot carry are dropped, a lone surrogate becomes U+FFFD.
+    void recordTextSurvivesTheWriter()
+    {
+        TCustomer sent;
+        sent.FirmaAdi = QStringLiteral("ĞÜŞİÖÇ ğüşıöç & <b>\"q\" 'a'\r\n\tson ") + QString::fromUcs4(U"\U0001F600") + QChar(0x20AC);
+        sent.Adres = QStringLiteral("a") + QChar(0x01) + QStringLiteral("b") + QChar(0xD800) + QStringLiteral("c");
+        OperationInfo fake;
+        fake.name = "echo";
+        fake.result = QMetaType::fromType<TCustomer>();
+        const auto back = soap::decodeResponse(soap::encodeResponse(fake, QVariant::fromValue(sent)), fake).value<TCustomer>();
+        QCOMPARE(back.FirmaAdi, sent.FirmaAdi);
+        QCOMPARE(back.Adres, QStringLiteral("ab") + QChar(0xFFFD) + QStringLiteral("c"));
+    }
+
+    void declaredArraySize_data()
+    {
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<int>("size"); // -1: none
+        QTest::newRow("page") << QByteArray("<return xsi:type=\"SOAP-ENC:Array\" SOAP-ENC:arrayType=\"NS2:TCustomer[50]\">") << 50;
+        QTest::newRow("empty") << QByteArray("<return SOAP-ENC:arrayType=\"NS2:TCustomer[0]\"/>") << 0;
+        QTest::newRow("no size") << QByteArray("<return SOAP-ENC:arrayType=\"NS2:TCustomer[]\"/>") << -1;
+        QTest::newRow("bracket past the value") << QByteArray("<return enc:arrayType=\"NS2:TCustomer\"><a>[5]</a>") << -1;
+        QTest::newRow("fault") << QByteArray("<SOAP-ENV:Fault><faultstring>[3]</faultstring></SOAP-ENV:Fault>") << -1;
+    }
+
+    void declaredArraySize()
+    {
+        QFETCH(QByteArray, answer);
+        QFETCH(int, size);
+        const std::optional<qsizetype> got = soap::declaredArraySize(answer);
+        QCOMPARE(got ? int(*got) : -1, size);
+    }
+
     void requestOperationFromSoapAction()
     {
         const QByteArray body = soap::encodeRequest(op("logout"), {QStringLiteral("t")});
