@@ -1,12 +1,28 @@
 #include "DateUtils.h"
 
+#include <QHash>
 #include <QLocale>
 
 QString DateTextOrEmpty(const QDate &Date)
 {
     if (IsNoDate(Date))
         return {};
-    return QLocale().toString(Date, QLocale::ShortFormat);
+    // Lists and exports show the same few hundred days over and over, and
+    // the locale looks its short format up anew on every call: each day's
+    // text is kept (per thread) until the locale changes.
+    thread_local QLocale cachedLocale;
+    thread_local QHash<qint64, QString> texts;
+    const QLocale locale;
+    if (!(locale == cachedLocale)) {
+        cachedLocale = locale;
+        texts.clear();
+    }
+    const qint64 day = Date.toJulianDay();
+    if (const auto it = texts.constFind(day); it != texts.cend())
+        return *it;
+    if (texts.size() >= 4096)
+        texts.clear();
+    return *texts.insert(day, locale.toString(Date, QLocale::ShortFormat));
 }
 
 QString DateTextOrEmpty(const QDateTime &Date)

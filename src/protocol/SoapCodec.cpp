@@ -97,6 +97,17 @@ private:
         const char16_t *p = s.utf16();
         const char16_t *end = p + s.size();
         while (p < end) {
+            // A run of plain ASCII, the bulk of most texts, copied in one go.
+            const char16_t *run = p;
+            while (p < end && *p < 0x80 && *p >= 0x20 && *p != '&' && *p != '<' && *p != '>' && *p != '"')
+                ++p;
+            if (p > run) {
+                const size_t at = m_buf.size();
+                m_buf.resize(at + size_t(p - run));
+                std::copy(run, p, m_buf.begin() + qsizetype(at));
+                if (p == end)
+                    break;
+            }
             const char16_t c = *p++;
             if (c < 0x80) {
                 switch (c) {

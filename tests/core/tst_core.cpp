@@ -267,6 +267,14 @@ private slots:
         QCOMPARE(DateTextOrEmpty(QDate(1900, 1, 1)), QStringLiteral("1.01.1900"));
         QCOMPARE(DateTextOrEmpty(QDateTime(QDate(2024, 3, 5), QTime(0, 0))), QStringLiteral("5.03.2024"));
         QCOMPARE(DateTextOrEmpty(QDateTime(QDate(2024, 3, 5), QTime(14, 30, 5))), QStringLiteral("5.03.2024 14:30:05"));
+        // A day already shown follows a change of the user's locale.
+        const QLocale before;
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        const QString english = DateTextOrEmpty(QDate(1900, 1, 1));
+        QLocale::setDefault(before);
+        QCOMPARE(english, QLocale(QLocale::English, QLocale::UnitedStates).toString(QDate(1900, 1, 1), QLocale::ShortFormat));
+        QVERIFY(english != QStringLiteral("1.01.1900"));
+        QCOMPARE(DateTextOrEmpty(QDate(1900, 1, 1)), QStringLiteral("1.01.1900"));
     }
 
     void parseIsoDate_data()
