@@ -438,5 +438,16 @@ int main(int argc, char *argv[])
     std::printf("round trip CPU per page (client + service, 1 client): %.3f ms\n", singleClientCpuMs);
     std::printf("ratio round trip CPU (1 client) / codec encode+decode (median): %.2f\n",
                 singleClientCpuMs / codec[0].median());
+    // The floor under every round trip: the smallest call through the same
+    // client and HTTP stacks, with next to nothing to encode, look up or decode.
+    std::vector<double> floorMs;
+    for (int i = 0; i < 300; ++i) {
+        QElapsedTimer t;
+        t.start();
+        (void)GetVelstorService()->CheckSession(login.Token);
+        floorMs.push_back(double(t.nsecsElapsed()) / 1e6);
+    }
+    std::printf("round trip of the smallest call (CheckSession), p50: %.3f ms; ratio to the codec: %.2f\n",
+                quantile(floorMs, 0.5), quantile(floorMs, 0.5) / codec[0].median());
     return 0;
 }
