@@ -219,7 +219,17 @@ void TLookUpForm::setBrowseMode()
 
 int TLookUpForm::generateGridColumns()
 {
+    if (m_model && m_modelKind == LookUpType) {
+        // The next page of the same list: the columns (and the widths the
+        // user gave them) stay, only the rows go. Building 30-odd columns
+        // anew took most of a page load.
+        m_model->clearRecords();
+        if (SearchColumn > 0)
+            showSearchColumn();
+        return int(m_model->columns().size());
+    }
     // A fresh model per build: it empties the grid whatever kind it showed before.
+    m_modelKind = LookUpType;
     std::unique_ptr<RecordTableModelBase> model = makeLookUpModel(LookUpType);
     nxgridLookUp->setRecordModel(model.get());
     m_model = std::move(model);

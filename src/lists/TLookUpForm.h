@@ -115,7 +115,7 @@ private:
 
     QLabel *m_totalsPanel = nullptr; // sums of the amount columns over the selected rows
     std::unique_ptr<RecordTableModelBase> m_model;
-    int m_modelKind = -1;
+    int m_modelKind = -1; // the list type m_model was built for
     LookUpPageSource *m_source = nullptr;
     bool m_browse = false;
 };

@@ -56,6 +56,7 @@ public:
     const QList<RecordColumn> &columns() const { return m_columns; }
     int columnOfField(const QString &field) const; // -1 when no column shows it
     const QMetaObject *recordMeta() const { return m_meta; }
+    virtual void clearRecords() = 0;
 
     // The stored value of a cell (before `compute` and `display`), the value
     // it shows, and that value as text.
@@ -124,7 +125,7 @@ public:
         m_records.removeAt(row);
         endRemoveRows();
     }
-    void clearRecords() { setRecords({}); }
+    void clearRecords() override { setRecords({}); }
 
     const QList<T> &records() const { return m_records; }
     const T &recordAt(int row) const { return m_records.at(row); }
