@@ -52,7 +52,11 @@ int RecordTableModelBase::addColumn(const RecordColumn &column)
     const int at = int(m_columns.size());
     beginInsertColumns({}, at, at);
     m_columns.append(column);
-    m_propertyIndex.append(column.field.isEmpty() ? -1 : m_meta->indexOfProperty(column.field.toLatin1().constData()));
+    const int property = column.field.isEmpty() ? -1 : m_meta->indexOfProperty(column.field.toLatin1().constData());
+    m_propertyIndex.append(property);
+    const wire::FieldTable &fields = wire::fieldsOf(*m_meta);
+    const int own = property - m_meta->propertyOffset();
+    m_fieldInfo.append(property >= 0 && own >= 0 && own < int(fields.fields.size()) ? &fields.fields[size_t(own)] : nullptr);
     endInsertColumns();
     return at;
 }
@@ -62,6 +66,7 @@ void RecordTableModelBase::clearColumns()
     beginResetModel();
     m_columns.clear();
     m_propertyIndex.clear();
+    m_fieldInfo.clear();
     endResetModel();
 }
 
@@ -79,7 +84,21 @@ QVariant RecordTableModelBase::cell(int row, int column) const
     if (row < 0 || row >= recordCount() || column < 0 || column >= m_columns.size())
         return {};
     const int property = m_propertyIndex.at(column);
-    return property < 0 ? QVariant() : m_meta->property(property).readOnGadget(recordData(row));
+    if (property < 0)
+        return {};
+    const void *data = recordData(row);
+    if (const wire::FieldInfo *field = m_fieldInfo.at(column)) {
+        switch (field->kind) {
+        case wire::FieldKind::String: return field->read<QString>(data);
+        case wire::FieldKind::Int: return field->read<int>(data);
+        case wire::FieldKind::LongLong: return field->read<qlonglong>(data);
+        case wire::FieldKind::Double: return field->read<double>(data);
+        case wire::FieldKind::Bool: return field->read<bool>(data);
+        case wire::FieldKind::Date: return field->read<QDate>(data);
+        case wire::FieldKind::Other: break;
+        }
+    }
+    return m_meta->property(property).readOnGadget(data);
 }
 
 QVariant RecordTableModelBase::shownValue(int row, int column) const

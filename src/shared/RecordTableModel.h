@@ -5,6 +5,8 @@
 // cells. recordAt(row) hands the record back whole. Cell access is always
 // (row, column).
 
+#include "WireTypes.h"
+
 #include <QAbstractTableModel>
 #include <QList>
 #include <QMetaProperty>
@@ -90,6 +92,7 @@ private:
     const QMetaObject *m_meta;
     QList<RecordColumn> m_columns;
     QList<int> m_propertyIndex; // per column; -1 when the record has no such field
+    QList<const wire::FieldInfo *> m_fieldInfo; // per column, for the direct reading of its field; may be null
     std::function<bool(const RecordTableModelBase &, int)> m_rowHighlight;
 };
 
