@@ -135,10 +135,6 @@ QList<QPair<QMetaType, QString>> allEnums()
     return registry().enums;
 }
 
-} // namespace wire
-
-namespace wire {
-
 namespace {
 
 FieldKind kindOf(QMetaType type)

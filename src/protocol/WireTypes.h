@@ -78,14 +78,10 @@ QList<RecordInfo> allRecords();
 QList<ListInfo> allLists();
 QList<QPair<QMetaType, QString>> allEnums();
 
-} // namespace wire
-
 // ---------------------------------------------------------------------------
-// A record's fields in wire order, for the codecs and the store: the everyday
-// scalar types are read and written straight through the record's own
-// property accessors, without a QVariant in between.
-
-namespace wire {
+// A record's fields in wire order, for the codecs, the store and the grids:
+// the everyday scalar types are read and written straight through the
+// record's own property accessors, without a QVariant in between.
 
 enum class FieldKind { String, Int, LongLong, Double, Bool, Date, Other };
 
