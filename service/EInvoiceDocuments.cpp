@@ -1,5 +1,6 @@
 #include "EInvoiceDocuments.h"
 
+#include "EInvoiceXml.h"
 #include "HandlerSupport.h"
 #include "store/Store.h"
 
@@ -11,9 +12,9 @@
 
 namespace {
 
-const QString kInvoiceNs = QStringLiteral("urn:oasis:names:specification:ubl:schema:xsd:Invoice-2");
-const QString kCacNs = QStringLiteral("urn:oasis:names:specification:ubl:schema:xsd:CommonAggregateComponents-2");
-const QString kCbcNs = QStringLiteral("urn:oasis:names:specification:ubl:schema:xsd:CommonBasicComponents-2");
+using EInvoiceXml::AggregateNs;
+using EInvoiceXml::BasicNs;
+using EInvoiceXml::InvoiceNs;
 
 // The operator, who stands between the shop and the tourist on a tax-free invoice.
 const QString kOperatorName = QStringLiteral("QELT VERGİ İADE HİZMETLERİ A.Ş.");
@@ -24,9 +25,7 @@ QByteArray invoiceStylesheet(const QString &accent)
 {
     return QStringLiteral(R"xslt(<?xml version="1.0" encoding="UTF-8"?>
 <xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform"
- xmlns:inv="urn:oasis:names:specification:ubl:schema:xsd:Invoice-2"
- xmlns:cac="urn:oasis:names:specification:ubl:schema:xsd:CommonAggregateComponents-2"
- xmlns:cbc="urn:oasis:names:specification:ubl:schema:xsd:CommonBasicComponents-2"
+ xmlns:inv="%2" xmlns:cac="%3" xmlns:cbc="%4"
  exclude-result-prefixes="inv cac cbc">
 <xsl:output method="html" encoding="UTF-8" indent="yes"/>
 <xsl:template match="/inv:Invoice">
@@ -74,7 +73,7 @@ th{background:%1;color:#fff}.sayi{text-align:right}</style></head>
 </xsl:template>
 </xsl:stylesheet>
 )xslt")
-        .arg(accent)
+        .arg(accent, InvoiceNs, AggregateNs, BasicNs)
         .toUtf8();
 }
 
@@ -85,7 +84,7 @@ public:
 
     void cbc(const QString &name, const QString &value, const QList<std::pair<QString, QString>> &attributes = {})
     {
-        m_xml.writeStartElement(kCbcNs, name);
+        m_xml.writeStartElement(BasicNs, name);
         for (const auto &[attribute, text] : attributes)
             m_xml.writeAttribute(attribute, text);
         m_xml.writeCharacters(value);
@@ -95,7 +94,7 @@ public:
     {
         cbc(name, value.toText(2), {{QStringLiteral("currencyID"), currency}});
     }
-    void open(const QString &name) { m_xml.writeStartElement(kCacNs, name); }
+    void open(const QString &name) { m_xml.writeStartElement(AggregateNs, name); }
     void close() { m_xml.writeEndElement(); }
     QXmlStreamWriter &xml() { return m_xml; }
 
@@ -324,10 +323,10 @@ QByteArray ublInvoiceXml(const EInvoiceContent &inv)
     UblWriter w(&out);
     QXmlStreamWriter &xml = w.xml();
     xml.writeStartDocument();
-    xml.writeDefaultNamespace(kInvoiceNs);
-    xml.writeNamespace(kCacNs, QStringLiteral("cac"));
-    xml.writeNamespace(kCbcNs, QStringLiteral("cbc"));
-    xml.writeStartElement(kInvoiceNs, QStringLiteral("Invoice"));
+    xml.writeDefaultNamespace(InvoiceNs);
+    xml.writeNamespace(AggregateNs, QStringLiteral("cac"));
+    xml.writeNamespace(BasicNs, QStringLiteral("cbc"));
+    xml.writeStartElement(InvoiceNs, QStringLiteral("Invoice"));
     const bool vatoff = inv.invoiceType == 2;
     w.cbc(QStringLiteral("UBLVersionID"), QStringLiteral("2.1"));
     w.cbc(QStringLiteral("CustomizationID"), QStringLiteral("TR1.2"));

@@ -4,6 +4,7 @@
 
 #include "CustomerReceipt.h"
 #include "EInvoiceTaxBases.h"
+#include "EInvoiceXml.h"
 #include "IVelstor.h"
 #include "NumberFormat.h"
 #include "LoggedInService.h"
@@ -126,12 +127,10 @@ QStringList decodeQrCodes(const QImage &image)
 // A tax subtotal of a small UBL invoice.
 QByteArray ublInvoice(const QString &pricing, const QStringList &subtotals)
 {
-    QString xml = QStringLiteral(
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
-        "<Invoice xmlns=\"urn:oasis:names:specification:ubl:schema:xsd:Invoice-2\" "
-        "xmlns:cac=\"urn:oasis:names:specification:ubl:schema:xsd:CommonAggregateComponents-2\" "
-        "xmlns:cbc=\"urn:oasis:names:specification:ubl:schema:xsd:CommonBasicComponents-2\">%1<cac:TaxTotal>");
-    xml = xml.arg(pricing);
+    QString xml = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+                                 "<Invoice xmlns=\"%1\" xmlns:cac=\"%2\" xmlns:cbc=\"%3\">")
+                      .arg(EInvoiceXml::InvoiceNs, EInvoiceXml::AggregateNs, EInvoiceXml::BasicNs)
+        + pricing + QStringLiteral("<cac:TaxTotal>");
     for (const QString &subtotal : subtotals)
         xml += QStringLiteral("<cac:TaxSubtotal>%1</cac:TaxSubtotal>").arg(subtotal);
     xml += QStringLiteral("</cac:TaxTotal></Invoice>");
