@@ -885,7 +885,14 @@ void TestService::slowAndIdleConnectionsEnd()
     QTRY_COMPARE_WITH_TIMEOUT(extra.state(), QAbstractSocket::UnconnectedState, 5000);
     held.clear();
     const auto service = GetVelstorService(false, strict.baseUrl() + QStringLiteral("/velstor.dll/soap/IVelstor"));
-    QTRY_VERIFY_WITH_TIMEOUT(service->login(kAdmin, kAdminPassword).State, 5000);
+    const auto loginWorks = [&] { // the service may not have seen the held connections close yet
+        try {
+            return service->login(kAdmin, kAdminPassword).State;
+        } catch (const VelstorError &) {
+            return false;
+        }
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(loginWorks(), 5000);
 }
 
 void TestService::concurrentClientsAllAnswered()
