@@ -11,6 +11,7 @@
 #include <QSslSocket>
 #include <QThread>
 #include <QTimer>
+#include <cstring>
 #include <memory>
 #include <optional>
 
@@ -271,21 +272,45 @@ private:
             tooLarge();
     }
 
+    // Where the head that starts at `from` ends: the line break before its
+    // first empty line, with *next just past that empty line; -1 while the
+    // empty line has not arrived. Looks no further than the head itself.
+    qsizetype headEnd(qsizetype from, qsizetype *next) const
+    {
+        const char *data = m_pending.constData();
+        const qsizetype size = m_pending.size();
+        for (qsizetype pos = from;;) {
+            const void *found = std::memchr(data + pos, '\n', size_t(size - pos));
+            if (!found)
+                break;
+            const qsizetype lf = static_cast<const char *>(found) - data;
+            if (lf - from > kMaxHeadBytes)
+                break;
+            if (lf + 1 < size && data[lf + 1] == '\n') {
+                *next = lf + 2;
+                return lf;
+            }
+            if (lf + 2 < size && data[lf + 1] == '\r' && data[lf + 2] == '\n') {
+                *next = lf + 3;
+                return lf;
+            }
+            if (lf + 1 >= size || (data[lf + 1] == '\r' && lf + 2 >= size))
+                break; // the next line has not arrived
+            pos = lf + 1;
+        }
+        if (size - from > kMaxHeadBytes)
+            badHttp(QStringLiteral("başlık çok uzun"));
+        return -1;
+    }
+
     bool readHead(qsizetype &at)
     {
-        qsizetype end = m_pending.indexOf("\n\r\n", at);
-        qsizetype skip = 3;
-        if (const qsizetype bare = m_pending.indexOf("\n\n", at); bare >= 0 && (end < 0 || bare < end)) {
-            end = bare;
-            skip = 2;
-        }
-        if (end < 0) {
-            if (m_pending.size() - at > kMaxHeadBytes)
-                badHttp(QStringLiteral("başlık çok uzun"));
+        qsizetype next = 0;
+        const qsizetype end = headEnd(at, &next);
+        if (end < 0)
             return false;
-        }
         const QList<QByteArray> lines = m_pending.mid(at, end - at).split('\n');
-        at = end + skip;
+        at = next;
         parseStatus(lines.first().trimmed());
         qint64 length = -1;
         bool chunked = false;
