@@ -2,7 +2,8 @@
 
 // Loopback HTTP/1.1 test double. Records every request and answers each with
 // the next queued response, or misbehaves on purpose (cuts the body short,
-// answers late, never answers). One request per connection; the answer closes it.
+// answers late, never answers, sends raw bytes of its own). One request per
+// connection, the answer closes it, unless the response keeps it alive.
 
 #include <QByteArray>
 #include <QHostAddress>
@@ -42,7 +43,10 @@ public:
         QByteArray contentType = "application/json";
         QList<QPair<QByteArray, QByteArray>> headers;
         Behaviour behaviour = Behaviour::Normal;
-        int delayMs = 0; // Behaviour::Delay
+        int delayMs = 0;        // Behaviour::Delay
+        QByteArray raw;         // when set, sent as it stands instead of an answer built from the above
+        bool keepAlive = false; // the connection stays open for the next request
+        bool closeAnyway = false; // with keepAlive: says keep-alive, yet closes right after answering
     };
 
     explicit HttpTestServer(QObject *parent = nullptr) : QTcpServer(parent)
@@ -64,6 +68,7 @@ public:
     }
 
     const QList<Request> &requests() const { return m_requests; }
+    int connections() const { return m_connections; }
     Request lastRequest() const { return m_requests.isEmpty() ? Request{} : m_requests.last(); }
     void clearRequests() { m_requests.clear(); }
 
@@ -81,6 +86,7 @@ private:
     {
         while (QTcpSocket *socket = nextPendingConnection()) {
             socket->setParent(this);
+            ++m_connections;
             auto pending = std::make_shared<Pending>();
             connect(socket, &QTcpSocket::readyRead, this, [this, socket, pending] { readFrom(socket, *pending); });
             connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
@@ -102,8 +108,12 @@ private:
             return;
         p.request.body = p.buffer.mid(p.bodyStart, p.contentLength);
         m_requests.append(p.request);
-        disconnect(socket, &QTcpSocket::readyRead, this, nullptr);
-        answer(socket, m_responses.isEmpty() ? fallback() : m_responses.dequeue());
+        const Response r = m_responses.isEmpty() ? fallback() : m_responses.dequeue();
+        if (r.keepAlive && !r.closeAnyway)
+            p = Pending{}; // ready for the next request on this connection
+        else
+            disconnect(socket, &QTcpSocket::readyRead, this, nullptr);
+        answer(socket, r);
     }
 
     static void parseHead(const QByteArray &head, Pending &p)
@@ -151,16 +161,20 @@ private:
         case Behaviour::CloseMidBody:
             break;
         }
-        QByteArray out = "HTTP/1.1 " + QByteArray::number(r.status) + ' ' + reason(r.status) + "\r\n";
-        out += "Content-Type: " + r.contentType + "\r\n";
-        out += "Content-Length: " + QByteArray::number(r.body.size()) + "\r\n";
-        out += "Connection: close\r\n";
-        for (const auto &h : r.headers)
-            out += h.first + ": " + h.second + "\r\n";
-        out += "\r\n";
-        out += r.behaviour == Behaviour::CloseMidBody ? r.body.left(r.body.size() / 2) : r.body;
+        QByteArray out = r.raw;
+        if (out.isEmpty()) {
+            out = "HTTP/1.1 " + QByteArray::number(r.status) + ' ' + reason(r.status) + "\r\n";
+            out += "Content-Type: " + r.contentType + "\r\n";
+            out += "Content-Length: " + QByteArray::number(r.body.size()) + "\r\n";
+            out += r.keepAlive ? "Connection: keep-alive\r\n" : "Connection: close\r\n";
+            for (const auto &h : r.headers)
+                out += h.first + ": " + h.second + "\r\n";
+            out += "\r\n";
+            out += r.behaviour == Behaviour::CloseMidBody ? r.body.left(r.body.size() / 2) : r.body;
+        }
         socket->write(out);
-        socket->disconnectFromHost(); // flushes first
+        if (!r.keepAlive || r.closeAnyway)
+            socket->disconnectFromHost(); // flushes first
     }
 
     static QByteArray reason(int status)
@@ -176,4 +190,5 @@ private:
 
     QQueue<Response> m_responses;
     QList<Request> m_requests;
+    int m_connections = 0;
 };

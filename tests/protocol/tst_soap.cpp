@@ -708,6 +708,123 @@ private slots:
         }
     }
 
+    // The forms an HTTP/1.1 server may frame its answer in, and answers no
+    // server should send. kind -1: the body comes through as `body`.
+    void answerFraming_data()
+    {
+        QTest::addColumn<QByteArray>("raw");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QByteArray>("body");
+        const int ok = -1;
+        const int transport = int(VelstorError::Kind::Transport);
+        QTest::newRow("chunked, extension and trailer")
+            << QByteArray("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n"
+                          "6;name=x\r\nhello \r\n5\r\nworld\r\n0\r\nX-Trailer: 1\r\n\r\n")
+            << ok << QByteArray("hello world");
+        QTest::newRow("until the connection closes")
+            << QByteArray("HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\n\r\nuntil the end") << ok
+            << QByteArray("until the end");
+        QTest::newRow("100 Continue first")
+            << QByteArray("HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\nbody") << ok
+            << QByteArray("body");
+        QTest::newRow("bare line feeds") << QByteArray("HTTP/1.1 200 OK\nContent-Length: 2\n\nok") << ok << QByteArray("ok");
+        QTest::newRow("no status line") << QByteArray("hello\r\n\r\n") << transport << QByteArray();
+        QTest::newRow("status not a number") << QByteArray("HTTP/1.1 2x0 OK\r\n\r\n") << transport << QByteArray();
+        QTest::newRow("bad chunk size")
+            << QByteArray("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\nabc\r\n0\r\n\r\n") << transport
+            << QByteArray();
+        QTest::newRow("chunked body cut short")
+            << QByteArray("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n10\r\nabc") << transport << QByteArray();
+        QTest::newRow("head without end") << (QByteArray("HTTP/1.1 200 OK\r\nX-Pad: ") + QByteArray(70 * 1024, 'a'))
+                                          << transport << QByteArray();
+        QTest::newRow("chunks beyond the answer cap")
+            << (QByteArray("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n20000\r\n") + QByteArray(0x20000, 'a')
+                + "\r\n20000\r\n" + QByteArray(0x20000, 'a') + "\r\n0\r\n\r\n")
+            << int(VelstorError::Kind::BadAnswer) << QByteArray();
+    }
+
+    void answerFraming()
+    {
+        QFETCH(QByteArray, raw);
+        QFETCH(int, kind);
+        QFETCH(QByteArray, body);
+        HttpTestServer server;
+        HttpTestServer::Response r;
+        r.raw = raw;
+        server.enqueue(r);
+        const ProtocolConfig saved = protocolConfig();
+        protocolConfig().timeoutMs = 1500;
+        protocolConfig().maxAnswerBytes = 200 * 1024;
+        auto restore = qScopeGuard([&] { protocolConfig() = saved; });
+        try {
+            const http::Answer answer = http::exchange(http::Verb::Get, QNetworkRequest(QUrl(server.baseUrl() + "/a")));
+            QCOMPARE(kind, -1);
+            QCOMPARE(answer.status, 200);
+            QCOMPARE(answer.body, body);
+        } catch (const VelstorError &e) {
+            QVERIFY2(kind != -1, qPrintable(e.message()));
+            QCOMPARE(int(e.kind()), kind);
+        }
+    }
+
+    // Calls share one open connection; one the server closed while it sat
+    // idle is replaced without the caller seeing a failure.
+    void keptConnection()
+    {
+        HttpTestServer server;
+        HttpTestServer::Response alive;
+        alive.keepAlive = true;
+        alive.body = "1";
+        server.enqueue(alive);
+        alive.body = "2";
+        server.enqueue(alive);
+        alive.body = "3";
+        alive.closeAnyway = true;
+        server.enqueue(alive);
+        alive.body = "4";
+        alive.closeAnyway = false;
+        server.enqueue(alive);
+        const QNetworkRequest request(QUrl(server.baseUrl() + "/k"));
+        QByteArray bodies;
+        for (int i = 0; i < 4; ++i)
+            bodies += http::exchange(http::Verb::Post, request, "x").body;
+        QCOMPARE(bodies, QByteArray("1234"));
+        QCOMPARE(server.requests().size(), 4);
+        QCOMPARE(server.connections(), 2);
+    }
+
+    void redirects_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("method"); // of the request that follows
+        QTest::newRow("307 keeps the POST") << 307 << QByteArray("POST");
+        QTest::newRow("303 asks with GET") << 303 << QByteArray("GET");
+    }
+
+    void redirects()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, method);
+        HttpTestServer server;
+        HttpTestServer::Response moved;
+        moved.status = status;
+        moved.headers = {{"Location", "/moved?x=1"}};
+        server.enqueue(moved);
+        server.enqueue(200, "here", "text/plain");
+        const http::Answer answer = http::exchange(http::Verb::Post, QNetworkRequest(QUrl(server.baseUrl() + "/old")), "body");
+        QCOMPARE(answer.body, QByteArray("here"));
+        QCOMPARE(server.requests().size(), 2);
+        QCOMPARE(server.requests().at(1).method, method);
+        QCOMPARE(server.requests().at(1).path, QByteArray("/moved?x=1"));
+        QCOMPARE(server.requests().at(1).body, method == "POST" ? QByteArray("body") : QByteArray());
+
+        HttpTestServer looping;
+        for (int i = 0; i < 10; ++i)
+            looping.enqueue(moved);
+        QVERIFY_THROWS_EXCEPTION(VelstorError, http::exchange(http::Verb::Get, QNetworkRequest(QUrl(looping.baseUrl() + "/"))));
+        QCOMPARE(looping.requests().size(), 6);
+    }
+
     void plainHttpOnlyToLoopback_data()
     {
         QTest::addColumn<QString>("host");

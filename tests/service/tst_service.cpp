@@ -11,7 +11,10 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <atomic>
@@ -110,6 +113,7 @@ private slots:
     void slowAndIdleConnectionsEnd();
     void concurrentClientsAllAnswered();
     void pipelinedAnswersKeepOrder();
+    void httpsTrustsOnlyItsCa();
 
 private:
     QString loginAs(const QString &user, const QString &password);
@@ -893,6 +897,43 @@ void TestService::slowAndIdleConnectionsEnd()
         }
     };
     QTRY_VERIFY_WITH_TIMEOUT(loginWorks(), 5000);
+}
+
+void TestService::httpsTrustsOnlyItsCa()
+{
+    const QString openssl = QStandardPaths::findExecutable(QStringLiteral("openssl"));
+    if (openssl.isEmpty())
+        QSKIP("openssl is needed to make the test certificate");
+    QTemporaryDir dir;
+    const QString cert = dir.filePath(QStringLiteral("cert.pem"));
+    const QString key = dir.filePath(QStringLiteral("key.pem"));
+    QProcess make;
+    make.start(openssl, {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("rsa:2048"),
+                         QStringLiteral("-nodes"), QStringLiteral("-keyout"), key, QStringLiteral("-out"), cert,
+                         QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"),
+                         QStringLiteral("-addext"), QStringLiteral("subjectAltName=IP:127.0.0.1")});
+    QVERIFY(make.waitForFinished(60000) && make.exitCode() == 0);
+
+    ServiceProcess secure{{QStringLiteral("--tls-cert"), cert, QStringLiteral("--tls-key"), key}};
+    QString error;
+    QVERIFY2(secure.start(&error), qPrintable(error));
+    QVERIFY(secure.baseUrl().startsWith(QLatin1String("https://")));
+    const auto service = GetVelstorService(false, secure.baseUrl() + QStringLiteral("/velstor.dll/soap/IVelstor"));
+    auto restore = qScopeGuard([] { installTlsConfiguration(QString()); });
+
+    QVERIFY(installTlsConfiguration(QString()));
+    try {
+        service->login(kAdmin, kAdminPassword);
+        QFAIL("a certificate from an unknown authority must be refused");
+    } catch (const VelstorError &e) {
+        QCOMPARE(e.kind(), VelstorError::Kind::Transport);
+        QVERIFY2(e.message().startsWith(QStringLiteral("Güvenli bağlantı kurulamadı")), qPrintable(e.message()));
+    }
+
+    QVERIFY(installTlsConfiguration(cert, &error));
+    const QString token = service->login(kAdmin, kAdminPassword).Token;
+    QVERIFY(!token.isEmpty());
+    QVERIFY(service->CheckSession(token) >= 0); // the second call, on the same connection
 }
 
 void TestService::concurrentClientsAllAnswered()
