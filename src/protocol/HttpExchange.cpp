@@ -8,6 +8,7 @@
 #include <QHostAddress>
 #include <QNetworkRequest>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QSslSocket>
 #include <QThread>
 #include <QTimer>
@@ -70,6 +71,12 @@ struct KeptConnection
     QPointer<QTcpSocket> socket;
     std::unique_ptr<QTcpSocket> owned; // threads other than the application's
     Endpoint endpoint;
+    bool busy = false; // a call is waiting on it; a call made from inside that wait takes another
+
+    KeptConnection() = default;
+    KeptConnection(const KeptConnection &) = delete;
+    KeptConnection &operator=(const KeptConnection &) = delete;
+    ~KeptConnection() { drop(); }
 
     void drop()
     {
@@ -531,7 +538,12 @@ Answer exchangeOnce(Verb verb, const QNetworkRequest &request, const QByteArray 
 {
     const Endpoint to = endpointOf(request.url());
     const QByteArray bytes = requestBytes(verb, request, body);
-    KeptConnection &kept = keptConnection();
+    // A timer or posted event handled while this thread waits may make a
+    // call of its own; it must not write into the connection of the waiting one.
+    KeptConnection nested;
+    KeptConnection &kept = keptConnection().busy ? nested : keptConnection();
+    kept.busy = true;
+    const auto release = qScopeGuard([&kept] { kept.busy = false; });
     for (int attempt = 0;; ++attempt) {
         bool reused = false;
         QTcpSocket *socket = kept.take(to, &reused);

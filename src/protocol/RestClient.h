@@ -2,8 +2,8 @@
 
 // Client of the REST data-set service ("TServerMethods") and the JSON codec it
 // shares with the local service. Calls are synchronous: each one runs a local
-// event loop that excludes user input, on a fresh network access manager.
-// Failures of every kind throw VelstorError.
+// event loop that excludes user input, on the connection its thread keeps
+// open (see HttpExchange.h). Failures of every kind throw VelstorError.
 
 #include "FdbsTable.h"
 #include "VelstorRecords.h"

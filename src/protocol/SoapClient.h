@@ -1,9 +1,8 @@
 #pragma once
 
 // One synchronous SOAP call: encode, POST, wait in a local event loop that
-// excludes user input, decode. Each thread keeps its own network access
-// manager (and so its own open connection), so calls are safe from any
-// thread that runs an event loop.
+// excludes user input, decode. Each thread keeps its own open connection
+// (see HttpExchange.h), so calls are safe from any thread.
 
 #include "VelstorOperations.h"
 

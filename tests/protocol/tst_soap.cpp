@@ -793,6 +793,28 @@ private slots:
         QCOMPARE(server.connections(), 2);
     }
 
+    // A call made by a timer while another call of the same thread waits for
+    // its answer goes on a connection of its own; both get their answers.
+    void callFromInsideAWait()
+    {
+        HttpTestServer slow, quick;
+        HttpTestServer::Response late;
+        late.keepAlive = true;
+        late.behaviour = HttpTestServer::Behaviour::Delay;
+        late.delayMs = 300;
+        late.body = "outer";
+        slow.enqueue(late);
+        HttpTestServer::Response alive;
+        alive.keepAlive = true;
+        alive.body = "inner";
+        quick.enqueue(alive);
+        QByteArray inner;
+        QTimer::singleShot(50, [&] { inner = http::exchange(http::Verb::Get, QNetworkRequest(QUrl(quick.baseUrl() + "/i"))).body; });
+        const QByteArray outer = http::exchange(http::Verb::Get, QNetworkRequest(QUrl(slow.baseUrl() + "/o"))).body;
+        QCOMPARE(inner, QByteArray("inner"));
+        QCOMPARE(outer, QByteArray("outer"));
+    }
+
     void redirects_data()
     {
         QTest::addColumn<int>("status");
