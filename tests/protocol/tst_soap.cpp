@@ -125,6 +125,18 @@ QString readFixture(const QString &name)
     return QString::fromUtf8(f.readAll());
 }
 
+// A short time-out and a small answer cap for the transport tests, undone at the end of the scope.
+struct TightTransport
+{
+    const ProtocolConfig saved = protocolConfig();
+    TightTransport()
+    {
+        protocolConfig().timeoutMs = 1500;
+        protocolConfig().maxAnswerBytes = 200 * 1024;
+    }
+    ~TightTransport() { protocolConfig() = saved; }
+};
+
 } // namespace
 
 class TestSoap : public QObject
@@ -659,10 +671,7 @@ private slots:
         r.contentType = contentType;
         r.behaviour = HttpTestServer::Behaviour(behaviour);
         server.enqueue(r);
-        const ProtocolConfig saved = protocolConfig();
-        protocolConfig().timeoutMs = 1500;
-        protocolConfig().maxAnswerBytes = 200 * 1024;
-        auto restore = qScopeGuard([&] { protocolConfig() = saved; });
+        const TightTransport tight;
         try {
             SoapClient(server.baseUrl() + QLatin1String(kVelstorSoapPath)).call("CheckSession", {QStringLiteral("t")});
             QFAIL("the call must fail");
@@ -752,10 +761,7 @@ private slots:
         HttpTestServer::Response r;
         r.raw = raw;
         server.enqueue(r);
-        const ProtocolConfig saved = protocolConfig();
-        protocolConfig().timeoutMs = 1500;
-        protocolConfig().maxAnswerBytes = 200 * 1024;
-        auto restore = qScopeGuard([&] { protocolConfig() = saved; });
+        const TightTransport tight;
         try {
             const http::Answer answer = http::exchange(http::Verb::Get, QNetworkRequest(QUrl(server.baseUrl() + "/a")));
             QCOMPARE(kind, -1);
