@@ -14,6 +14,8 @@
 #include <algorithm>
 #include <atomic>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <sqlite3.h>
 
 namespace {
@@ -297,12 +299,29 @@ std::optional<ListRows> executeDirect(QSqlQuery &q, const QVariantList &values, 
     ListRows page;
     for (int i = 0; i < columns; ++i)
         page.columns.append(QString::fromUtf8(sqlite3_column_name(stmt, i)));
+    // A text the row above had in the same column (a customer's name, a
+    // country) shares that row's string instead of being converted again.
+    std::vector<std::optional<std::string>> textAbove(static_cast<size_t>(columns)); // empty: the row above had no text there
     int rc = SQLITE_ROW;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
         QVariantList row;
         row.reserve(columns);
-        for (int i = 0; i < columns; ++i)
-            row.append(columnValue(stmt, i));
+        for (int i = 0; i < columns; ++i) {
+            std::optional<std::string> &above = textAbove[size_t(i)];
+            if (sqlite3_column_type(stmt, i) != SQLITE_TEXT) {
+                above.reset();
+                row.append(columnValue(stmt, i));
+                continue;
+            }
+            const std::string_view text(reinterpret_cast<const char *>(sqlite3_column_text(stmt, i)),
+                                        size_t(sqlite3_column_bytes(stmt, i)));
+            if (above && *above == text) {
+                row.append(page.rows.last().at(i));
+                continue;
+            }
+            above.emplace(text);
+            row.append(QString::fromUtf8(text.data(), qsizetype(text.size())));
+        }
         page.rows.append(std::move(row));
     }
     const QString error = rc == SQLITE_DONE ? QString() : QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(stmt)));

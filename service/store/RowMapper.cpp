@@ -2,8 +2,11 @@
 
 #include <QMetaProperty>
 #include <QTime>
+#include <algorithm>
+#include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -66,6 +69,33 @@ RowMapper::Plan::Plan(const QMetaObject &meta, const QStringList &names, const C
             }
         }
     }
+}
+
+const RowMapper::Plan &RowMapper::Plan::forColumns(const QMetaObject &meta, const QStringList &names,
+                                                   const ColumnFields &columns)
+{
+    struct Made
+    {
+        const QMetaObject *meta;
+        QStringList names;
+        ColumnFields columns;
+        Plan plan;
+    };
+    const auto sameTable = [&columns](const ColumnFields &other) {
+        return std::equal(columns.begin(), columns.end(), other.begin(), other.end(),
+                          [](const ColumnField &a, const ColumnField &b) {
+                              return qstrcmp(a.column, b.column) == 0 && qstrcmp(a.field, b.field) == 0;
+                          });
+    };
+    thread_local std::vector<std::unique_ptr<Made>> made;
+    for (const auto &m : made) {
+        if (m->meta == &meta && m->names == names && sameTable(m->columns))
+            return m->plan;
+    }
+    if (made.size() >= 64) // more shapes than the service has lists: start over
+        made.clear();
+    made.push_back(std::make_unique<Made>(Made{&meta, names, columns, Plan(meta, names, columns)}));
+    return made.back()->plan;
 }
 
 namespace {

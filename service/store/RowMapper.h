@@ -36,6 +36,9 @@ class Plan
 public:
     Plan(const QMetaObject &meta, const QSqlRecord &shape, const ColumnFields &columns);
     Plan(const QMetaObject &meta, const QStringList &names, const ColumnFields &columns);
+    // The plan for rows of these columns, made once per thread: a list's
+    // pages all come with the same columns.
+    static const Plan &forColumns(const QMetaObject &meta, const QStringList &names, const ColumnFields &columns);
     void fill(void *gadget, const QSqlRecord &row) const;
     void fill(void *gadget, const QVariantList &row) const;
 
@@ -80,7 +83,7 @@ template <typename T> QList<T> recordsFromRows(const ListRows &page, const Colum
     if (page.isEmpty())
         return records;
     records.reserve(page.size());
-    const RowMapper::Plan plan(T::staticMetaObject, page.columns, columns);
+    const RowMapper::Plan &plan = RowMapper::Plan::forColumns(T::staticMetaObject, page.columns, columns);
     for (const QVariantList &row : page.rows) {
         T record;
         plan.fill(&record, row);

@@ -17,6 +17,7 @@
 #include <cmath>
 #include <cstring>
 #include <pugixml.hpp>
+#include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -188,13 +189,16 @@ public:
 
     void writeFields(const wire::RecordInfo &rec, const void *data)
     {
-        for (const wire::FieldInfo &field : wire::fieldsOf(*rec.meta).fields) {
+        const wire::FieldTable &table = wire::fieldsOf(*rec.meta);
+        const std::vector<FieldTags> &tags = tagsOf(table);
+        for (size_t i = 0; i < table.fields.size(); ++i) {
+            const wire::FieldInfo &field = table.fields[i];
             if (field.kind == wire::FieldKind::Other) {
                 const QVariant v = field.property.readOnGadget(data);
                 writeValue(field.name.constData(), field.type, v.constData(), false);
                 continue;
             }
-            scalarOpen(field.name, field.type);
+            out.raw(tags[i].open);
             switch (field.kind) {
             case wire::FieldKind::String: out.text(field.read<QString>(data)); break;
             case wire::FieldKind::Int: out.integer(field.read<int>(data)); break;
@@ -204,9 +208,7 @@ public:
             case wire::FieldKind::Date: out.date(field.read<QDate>(data)); break;
             case wire::FieldKind::Other: break;
             }
-            out.raw("</");
-            out.raw(field.name);
-            out.raw('>');
+            out.raw(tags[i].close);
         }
     }
 
@@ -238,7 +240,7 @@ public:
             out.raw("<");
             out.raw(tag);
             out.raw(" id=\"");
-            out.raw(QByteArray::number(i + 1));
+            out.integer(i + 1);
             out.raw("\" xsi:type=\"");
             out.raw(tag);
             out.raw("\" xmlns:NS2=\"urn:VelstorIntf\">");
@@ -250,6 +252,28 @@ public:
     }
 
 private:
+    // A scalar field's opening and closing tags, written in one go.
+    struct FieldTags
+    {
+        std::string open, close;
+    };
+
+    static const std::vector<FieldTags> &tagsOf(const wire::FieldTable &table)
+    {
+        // Field tables live as long as the program, so their address is the key.
+        thread_local std::unordered_map<const wire::FieldTable *, std::vector<FieldTags>> made;
+        std::vector<FieldTags> &tags = made[&table];
+        if (tags.size() != table.fields.size()) {
+            tags.clear();
+            for (const wire::FieldInfo &field : table.fields) {
+                const std::string name(field.name.constData(), size_t(field.name.size()));
+                tags.push_back({'<' + name + " xsi:type=\"xsd:" + std::string(xsdName(field.type)) + "\">",
+                                "</" + name + '>'});
+            }
+        }
+        return tags;
+    }
+
     int queueRef(QMetaType type, const void *data, bool stable)
     {
         if (stable)

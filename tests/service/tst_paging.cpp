@@ -132,6 +132,7 @@ private slots:
     void serviceWalkFollowsOutsideWrites();
     void demoVolume();
     void demoVolumeNeedsMasterData();
+    void repeatedTextsKeepTheirRows();
 
 private:
     QSqlDatabase db() { return m_store->connection(); }
@@ -741,4 +742,39 @@ void TestPaging::demoVolumeNeedsMasterData()
 }
 
 QTEST_GUILESS_MAIN(TestPaging)
+// Rows read by the engine share a text with the row above when it repeats;
+// a NULL, an empty text or a number between the repeats must still come
+// through as the driver reads it.
+void TestPaging::repeatedTextsKeepTheirRows()
+{
+    QString error;
+    QSqlDatabase connection = db();
+    QVERIFY2(Store::execScript(connection,
+                               QStringLiteral("CREATE TABLE dbo.REPEATS (RowId INTEGER PRIMARY KEY, Word, RecStat INTEGER NOT NULL DEFAULT 1);"
+                                              "INSERT INTO dbo.REPEATS (RowId, Word) VALUES (1, 'A'), (2, 'A'), (3, NULL), (4, 'A'), "
+                                              "(5, ''), (6, ''), (7, NULL), (8, ''), (9, 5), (10, '5'), (11, '5'), (12, 'Ş'), (13, 'Ş');"),
+                               &error),
+             qPrintable(error));
+    ListDefinition list;
+    list.name = QStringLiteral("Tekrarlar");
+    list.select = QStringLiteral("SELECT R.RowId AS RowId, R.Word AS Word FROM dbo.REPEATS R");
+    list.baseWhere = QStringLiteral("R.RecStat = 1");
+    list.tieBreaker = QStringLiteral("R.RowId");
+    list.column(QStringLiteral("R.RowId")).column(QStringLiteral("R.Word"));
+    const ListRows page = ListEngine::runRows(db(), list, rows(0, 0, 0), {}); // by RowId
+
+    QSqlQuery q(db());
+    QVERIFY(q.exec(QStringLiteral("SELECT Word FROM dbo.REPEATS ORDER BY RowId")));
+    QList<QVariant> expected;
+    while (q.next())
+        expected.append(q.value(0));
+    QCOMPARE(page.size(), expected.size());
+    for (qsizetype i = 0; i < page.size(); ++i) {
+        const QVariant &got = page.rows.at(i).at(1);
+        QVERIFY2(got.isNull() == expected.at(i).isNull(), qPrintable(QString::number(i)));
+        QCOMPARE(got.toString(), expected.at(i).toString());
+        QCOMPARE(got.metaType().id() == QMetaType::QString, expected.at(i).metaType().id() == QMetaType::QString);
+    }
+}
+
 #include "tst_paging.moc"
