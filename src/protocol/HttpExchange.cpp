@@ -15,6 +15,7 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <zlib.h>
 
 namespace http {
 
@@ -142,6 +143,8 @@ QByteArray requestBytes(Verb verb, const QNetworkRequest &request, const QByteAr
             transportError(QStringLiteral("İstek başlığı geçersiz: %1").arg(QString::fromLatin1(name)));
         out += name + ": " + value + "\r\n";
     }
+    if (!request.hasRawHeader("Accept-Encoding"))
+        out += "Accept-Encoding: gzip, deflate\r\n";
     if (verb == Verb::Post)
         out += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
     out += "Connection: keep-alive\r\n\r\n";
@@ -188,6 +191,7 @@ public:
     bool keepAlive() const { return m_keepAlive; }
     Answer &answer() { return m_answer; }
     const QByteArray &location() const { return m_location; }
+    const QByteArray &contentEncoding() const { return m_contentEncoding; }
 
 private:
     // One step of the state machine from m_pending[at]; false when it needs more bytes.
@@ -346,10 +350,13 @@ private:
                 m_answer.contentType = value;
             } else if (name == "location") {
                 m_location = value;
+            } else if (name == "content-encoding") {
+                m_contentEncoding = value.toLower();
             }
         }
         if (m_answer.status >= 100 && m_answer.status < 200) { // 100 Continue and the like: the answer follows
             m_answer = {};
+            m_contentEncoding.clear();
             return true;
         }
         if (m_answer.status == 204 || m_answer.status == 304) {
@@ -388,8 +395,55 @@ private:
     qint64 m_chunkLeft = 0;
     bool m_keepAlive = true;
     QByteArray m_location;
+    QByteArray m_contentEncoding;
     Answer m_answer;
 };
+
+// A body packed with zlib (windowBits as inflateInit2 takes them), unpacked;
+// null when it is not such a body. The answer cap holds for the unpacked size.
+std::optional<QByteArray> inflated(const QByteArray &packed, int windowBits)
+{
+    z_stream zs{};
+    if (inflateInit2(&zs, windowBits) != Z_OK)
+        return std::nullopt;
+    const auto end = qScopeGuard([&zs] { inflateEnd(&zs); });
+    zs.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(packed.constData()));
+    zs.avail_in = uInt(packed.size());
+    QByteArray out;
+    char chunk[64 * 1024];
+    for (;;) {
+        zs.next_out = reinterpret_cast<Bytef *>(chunk);
+        zs.avail_out = sizeof chunk;
+        const int rc = inflate(&zs, Z_NO_FLUSH);
+        if (rc != Z_OK && rc != Z_STREAM_END)
+            return std::nullopt; // corrupt, or cut short
+        out.append(chunk, qsizetype(sizeof chunk - zs.avail_out));
+        if (out.size() > protocolConfig().maxAnswerBytes)
+            tooLarge();
+        if (rc == Z_STREAM_END)
+            return out;
+    }
+}
+
+// The body as the server meant it, when it came packed (we offer gzip and deflate).
+void unpackBody(Answer &answer, const QByteArray &encoding)
+{
+    if (encoding.isEmpty() || encoding == "identity")
+        return;
+    std::optional<QByteArray> body;
+    if (encoding == "gzip" || encoding == "x-gzip")
+        body = inflated(answer.body, MAX_WBITS + 16);
+    else if (encoding == "deflate") { // zlib-wrapped as the standard says, raw as some servers send it
+        body = inflated(answer.body, MAX_WBITS);
+        if (!body)
+            body = inflated(answer.body, -MAX_WBITS);
+    }
+    if (!body)
+        throw VelstorError(VelstorError::Kind::BadAnswer,
+                           QStringLiteral("Sunucu cevabı açılamadı (%1 sıkıştırması bozuk ya da bilinmiyor).")
+                               .arg(QString::fromLatin1(encoding)));
+    answer.body = std::move(*body);
+}
 
 struct Failure
 {
@@ -559,6 +613,7 @@ Answer exchangeOnce(Verb verb, const QNetworkRequest &request, const QByteArray 
             if (!reader.keepAlive())
                 kept.drop();
             *location = reader.location();
+            unpackBody(reader.answer(), reader.contentEncoding());
             return std::move(reader.answer());
         }
         kept.drop();

@@ -16,6 +16,7 @@
 #include <QMetaProperty>
 #include <QtTest>
 #include <cmath>
+#include <zlib.h>
 
 namespace {
 
@@ -123,6 +124,22 @@ QString readFixture(const QString &name)
     if (!f.open(QIODevice::ReadOnly))
         return {};
     return QString::fromUtf8(f.readAll());
+}
+
+// `data` packed by zlib; windowBits as deflateInit2 takes them (gzip, zlib or raw).
+QByteArray pack(const QByteArray &data, int windowBits)
+{
+    z_stream zs{};
+    deflateInit2(&zs, Z_DEFAULT_COMPRESSION, Z_DEFLATED, windowBits, 8, Z_DEFAULT_STRATEGY);
+    QByteArray out(qsizetype(deflateBound(&zs, uLong(data.size()))), Qt::Uninitialized);
+    zs.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data.constData()));
+    zs.avail_in = uInt(data.size());
+    zs.next_out = reinterpret_cast<Bytef *>(out.data());
+    zs.avail_out = uInt(out.size());
+    deflate(&zs, Z_FINISH);
+    out.truncate(qsizetype(zs.total_out));
+    deflateEnd(&zs);
+    return out;
 }
 
 // A short time-out and a small answer cap for the transport tests, undone at the end of the scope.
@@ -750,6 +767,48 @@ private slots:
             << (QByteArray("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n20000\r\n") + QByteArray(0x20000, 'a')
                 + "\r\n20000\r\n" + QByteArray(0x20000, 'a') + "\r\n0\r\n\r\n")
             << int(VelstorError::Kind::BadAnswer) << QByteArray();
+    }
+
+    // Bodies the server packed: unpacked whole, never past the answer cap.
+    void packedAnswers_data()
+    {
+        QTest::addColumn<QByteArray>("encoding");
+        QTest::addColumn<QByteArray>("packed");
+        QTest::addColumn<int>("kind"); // -1: the body comes through unpacked
+        const QByteArray text = QByteArray("<Envelope>paket içeriği</Envelope>").repeated(200);
+        const int ok = -1;
+        QTest::newRow("gzip") << QByteArray("gzip") << pack(text, MAX_WBITS + 16) << ok;
+        QTest::newRow("deflate, zlib-wrapped") << QByteArray("deflate") << pack(text, MAX_WBITS) << ok;
+        QTest::newRow("deflate, raw") << QByteArray("deflate") << pack(text, -MAX_WBITS) << ok;
+        QTest::newRow("gzip cut short") << QByteArray("gzip") << pack(text, MAX_WBITS + 16).chopped(20)
+                                        << int(VelstorError::Kind::BadAnswer);
+        QTest::newRow("not packed at all") << QByteArray("gzip") << text << int(VelstorError::Kind::BadAnswer);
+        QTest::newRow("unknown packing") << QByteArray("br") << text << int(VelstorError::Kind::BadAnswer);
+        QTest::newRow("small, unpacking past the cap") << QByteArray("gzip") << pack(QByteArray(8 * 1024 * 1024, '\0'), MAX_WBITS + 16)
+                                                       << int(VelstorError::Kind::BadAnswer);
+    }
+
+    void packedAnswers()
+    {
+        QFETCH(QByteArray, encoding);
+        QFETCH(QByteArray, packed);
+        QFETCH(int, kind);
+        HttpTestServer server;
+        HttpTestServer::Response r;
+        r.body = packed;
+        r.contentType = "text/xml";
+        r.headers = {{"Content-Encoding", encoding}};
+        server.enqueue(r);
+        const TightTransport tight;
+        try {
+            const http::Answer answer = http::exchange(http::Verb::Get, QNetworkRequest(QUrl(server.baseUrl() + "/p")));
+            QCOMPARE(kind, -1);
+            QCOMPARE(answer.body, QByteArray("<Envelope>paket içeriği</Envelope>").repeated(200));
+        } catch (const VelstorError &e) {
+            QVERIFY2(kind != -1, qPrintable(e.message()));
+            QCOMPARE(int(e.kind()), kind);
+        }
+        QCOMPARE(server.lastRequest().header("Accept-Encoding"), QByteArray("gzip, deflate"));
     }
 
     void answerFraming()
