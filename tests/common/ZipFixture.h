@@ -25,10 +25,12 @@ inline void put32(QByteArray &out, quint32 v)
     put16(out, quint16(v >> 16));
 }
 
-inline QByteArray rawDeflate(const QByteArray &data)
+// `data` deflated; windowBits as deflateInit2 takes them: raw (the default, as
+// in ZIP entries), zlib-wrapped (MAX_WBITS) or gzip (MAX_WBITS + 16).
+inline QByteArray deflated(const QByteArray &data, int windowBits = -MAX_WBITS)
 {
     z_stream zs{};
-    deflateInit2(&zs, Z_BEST_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+    deflateInit2(&zs, Z_BEST_COMPRESSION, Z_DEFLATED, windowBits, 8, Z_DEFAULT_STRATEGY);
     QByteArray out(int(deflateBound(&zs, uLong(data.size()))), '\0');
     zs.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data.constData()));
     zs.avail_in = uInt(data.size());
@@ -45,7 +47,7 @@ inline QByteArray makeZip(const QList<ZipEntrySpec> &entries)
 {
     QByteArray archive, central;
     for (const ZipEntrySpec &e : entries) {
-        const QByteArray packed = e.deflate ? rawDeflate(e.data) : e.data;
+        const QByteArray packed = e.deflate ? deflated(e.data) : e.data;
         const quint32 crc = quint32(crc32(0, reinterpret_cast<const Bytef *>(e.data.constData()), uInt(e.data.size())));
         const quint32 size = quint32(e.declaredSize < 0 ? e.data.size() : e.declaredSize);
         const quint32 offset = quint32(archive.size());

@@ -2,6 +2,7 @@
 // every broken or hostile answer we must refuse with a readable message.
 
 #include "HttpExchange.h"
+#include "../common/ZipFixture.h"
 #include "HttpTestServer.h"
 #include "IVelstor.h"
 #include "ProtocolConfig.h"
@@ -16,7 +17,6 @@
 #include <QMetaProperty>
 #include <QtTest>
 #include <cmath>
-#include <zlib.h>
 
 namespace {
 
@@ -124,22 +124,6 @@ QString readFixture(const QString &name)
     if (!f.open(QIODevice::ReadOnly))
         return {};
     return QString::fromUtf8(f.readAll());
-}
-
-// `data` packed by zlib; windowBits as deflateInit2 takes them (gzip, zlib or raw).
-QByteArray pack(const QByteArray &data, int windowBits)
-{
-    z_stream zs{};
-    deflateInit2(&zs, Z_DEFAULT_COMPRESSION, Z_DEFLATED, windowBits, 8, Z_DEFAULT_STRATEGY);
-    QByteArray out(qsizetype(deflateBound(&zs, uLong(data.size()))), Qt::Uninitialized);
-    zs.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data.constData()));
-    zs.avail_in = uInt(data.size());
-    zs.next_out = reinterpret_cast<Bytef *>(out.data());
-    zs.avail_out = uInt(out.size());
-    deflate(&zs, Z_FINISH);
-    out.truncate(qsizetype(zs.total_out));
-    deflateEnd(&zs);
-    return out;
 }
 
 // A short time-out and a small answer cap for the transport tests, undone at the end of the scope.
@@ -777,14 +761,14 @@ private slots:
         QTest::addColumn<int>("kind"); // -1: the body comes through unpacked
         const QByteArray text = QByteArray("<Envelope>paket içeriği</Envelope>").repeated(200);
         const int ok = -1;
-        QTest::newRow("gzip") << QByteArray("gzip") << pack(text, MAX_WBITS + 16) << ok;
-        QTest::newRow("deflate, zlib-wrapped") << QByteArray("deflate") << pack(text, MAX_WBITS) << ok;
-        QTest::newRow("deflate, raw") << QByteArray("deflate") << pack(text, -MAX_WBITS) << ok;
-        QTest::newRow("gzip cut short") << QByteArray("gzip") << pack(text, MAX_WBITS + 16).chopped(20)
+        QTest::newRow("gzip") << QByteArray("gzip") << ziptest::deflated(text, MAX_WBITS + 16) << ok;
+        QTest::newRow("deflate, zlib-wrapped") << QByteArray("deflate") << ziptest::deflated(text, MAX_WBITS) << ok;
+        QTest::newRow("deflate, raw") << QByteArray("deflate") << ziptest::deflated(text, -MAX_WBITS) << ok;
+        QTest::newRow("gzip cut short") << QByteArray("gzip") << ziptest::deflated(text, MAX_WBITS + 16).chopped(20)
                                         << int(VelstorError::Kind::BadAnswer);
         QTest::newRow("not packed at all") << QByteArray("gzip") << text << int(VelstorError::Kind::BadAnswer);
         QTest::newRow("unknown packing") << QByteArray("br") << text << int(VelstorError::Kind::BadAnswer);
-        QTest::newRow("small, unpacking past the cap") << QByteArray("gzip") << pack(QByteArray(8 * 1024 * 1024, '\0'), MAX_WBITS + 16)
+        QTest::newRow("small, unpacking past the cap") << QByteArray("gzip") << ziptest::deflated(QByteArray(8 * 1024 * 1024, '\0'), MAX_WBITS + 16)
                                                        << int(VelstorError::Kind::BadAnswer);
     }
 
