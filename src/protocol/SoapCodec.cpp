@@ -283,15 +283,6 @@ private:
         return int(m_refs.size());
     }
 
-    void scalarOpen(const QByteArray &name, QMetaType type)
-    {
-        out.raw('<');
-        out.raw(name);
-        out.raw(" xsi:type=\"xsd:");
-        out.raw(xsdName(type));
-        out.raw("\">");
-    }
-
     void elementOpen(const char *name)
     {
         out.raw("<");
