@@ -404,12 +404,16 @@ int main(int argc, char *argv[])
                 "p99 ms", "rows/req", "service p50", "service p99");
     double singleClientP50 = 0;
     double singleClientCpuMs = 0; // client and service CPU per page, 1 client
+    double singleServiceCpuMs = 0; // the service's share of it
     for (int clients : {1, 8}) {
         const qsizetype logStart = service.log().size();
-        const double cpuStart = serviceCpuMs(service) + ownCpuMs();
+        const double serviceStart = serviceCpuMs(service);
+        const double clientStart = ownCpuMs();
         const RunResult r = run(list, login.Token, clients, perClient, seconds);
-        if (clients == 1 && r.requests > 0)
-            singleClientCpuMs = (serviceCpuMs(service) + ownCpuMs() - cpuStart) / double(r.requests);
+        if (clients == 1 && r.requests > 0) {
+            singleServiceCpuMs = (serviceCpuMs(service) - serviceStart) / double(r.requests);
+            singleClientCpuMs = singleServiceCpuMs + (ownCpuMs() - clientStart) / double(r.requests);
+        }
         // The service's own time per page during this run, from its request log.
         const std::vector<double> serverMs = serviceTimes(service, logStart, list.operation);
         std::printf("%8d %9lld %9lld %12.1f %10.2f %10.2f %9.1f %11.2f ms %11.2f ms\n", r.clients, r.requests,
@@ -435,7 +439,8 @@ int main(int argc, char *argv[])
     // The same in CPU time, which the load of a shared machine inflates less
     // than the wall clock: what client and service spent per page, both
     // processes, all threads.
-    std::printf("round trip CPU per page (client + service, 1 client): %.3f ms\n", singleClientCpuMs);
+    std::printf("round trip CPU per page (client + service, 1 client): %.3f ms, of which the service %.3f ms\n",
+                singleClientCpuMs, singleServiceCpuMs);
     std::printf("ratio round trip CPU (1 client) / codec encode+decode (median): %.2f\n",
                 singleClientCpuMs / codec[0].median());
     // The floor under every round trip: the smallest call through the same

@@ -8,9 +8,6 @@
 
 #include <QSqlQuery>
 
-namespace {
-
-// The customer columns and the record fields that hold them, the key first.
 const ColumnFields &customerColumns()
 {
     static const ColumnFields columns = {
@@ -32,6 +29,8 @@ const ColumnFields &customerColumns()
         {"IsVatoffCustomer", "MusteriVatoff"}, {"IsTaxfreeCustomer", "MusteriTaxfree"}};
     return columns;
 }
+
+namespace {
 
 QVariant getCustomer(RequestContext &ctx, const OperationArgs &args)
 {
@@ -81,20 +80,12 @@ QVariant setCustomer(RequestContext &ctx, const OperationArgs &args)
 
 QVariant listCustomer(RequestContext &ctx, const OperationArgs &args)
 {
-    const auto rows = ListEngine::runRows(ctx.db, masterListDefinition(lkCustomers), args.get<TListSearchParams>("SearchParams"),
-                                          companyScope(ctx, QStringLiteral("C.CustomerId")));
-    TDatasetCustomers customers = recordsFromRows<TCustomer>(rows, customerColumns());
-    if (!mayLookAt(ctx, MenuId::Customers)) {
-        // Company choice lists need the names only, not rates or account codes.
-        for (TCustomer &c : customers) {
-            TCustomer names;
-            names.FirmaId = c.FirmaId;
-            names.FirmaKodu = c.FirmaKodu;
-            names.FirmaAdi = c.FirmaAdi;
-            c = names;
-        }
-    }
-    return QVariant::fromValue(customers);
+    // Company choice lists need the names only, not rates or account codes.
+    RowMapper::FieldChoice keep;
+    if (!mayLookAt(ctx, MenuId::Customers))
+        keep = [](QByteArrayView field) { return field == "FirmaId" || field == "FirmaKodu" || field == "FirmaAdi"; };
+    return listAnswer<TCustomer>(ctx.db, masterListDefinition(lkCustomers), args.get<TListSearchParams>("SearchParams"),
+                                 companyScope(ctx, QStringLiteral("C.CustomerId")), customerColumns(), keep);
 }
 
 QVariant getCustomerShop(RequestContext &ctx, const OperationArgs &args)
@@ -149,8 +140,8 @@ QVariant listCustomerShop(RequestContext &ctx, const OperationArgs &args)
             throw ServiceFault(QStringLiteral("Geçersiz firma numarası: %1").arg(customer));
         extra.append({QStringLiteral("S.CustomerId = ?"), {id}});
     }
-    const auto rows = ListEngine::runRows(ctx.db, masterListDefinition(lkCustomerShops), args.get<TListSearchParams>("SearchParams"), extra);
-    return QVariant::fromValue(recordsFromRows<TCustomerShopRecord>(rows));
+    return listAnswer<TCustomerShopRecord>(ctx.db, masterListDefinition(lkCustomerShops),
+                                           args.get<TListSearchParams>("SearchParams"), extra);
 }
 
 } // namespace

@@ -153,8 +153,7 @@ QVariant setInvoiceDelivery(RequestContext &ctx, const OperationArgs &args)
 QVariant listInvoiceDelivery(RequestContext &ctx, const OperationArgs &args)
 {
     requireLookup(ctx, MenuId::InvoiceDelivery);
-    const auto rows = ListEngine::runRows(ctx.db, deliveryList(), args.get<TListSearchParams>("SearchParams"), deliveryScope(ctx));
-    return QVariant::fromValue(recordsFromRows<TInvoiceDelivery>(rows));
+    return listAnswer<TInvoiceDelivery>(ctx.db, deliveryList(), args.get<TListSearchParams>("SearchParams"), deliveryScope(ctx));
 }
 
 // REST: the shops (with their companies) to which a book holding the serial

@@ -116,9 +116,8 @@ void registerGroupHandlers(HandlerRegistry &registry)
     });
     registry.addSoap("listUsersGroup", [](RequestContext &ctx, const OperationArgs &args) {
         // The group choice lists of several windows read it: no extra right.
-        const auto rows = ListEngine::runRows(ctx.db, masterListDefinition(lkUserGroups), args.get<TListSearchParams>("SearchParams"),
-                                              groupScope(ctx));
-        return QVariant::fromValue(recordsFromRows<TUsersGroupRecord>(rows));
+        return listAnswer<TUsersGroupRecord>(ctx.db, masterListDefinition(lkUserGroups),
+                                             args.get<TListSearchParams>("SearchParams"), groupScope(ctx));
     });
     registry.addSoap("getUsersGroupType", [](RequestContext &ctx, const OperationArgs &) {
         TDatasetUserGroupTypes types;

@@ -454,9 +454,8 @@ const ListDefinition &invoiceList()
 QVariant listInvoiceOFT(RequestContext &ctx, const OperationArgs &args)
 {
     requireLookup(ctx, {MenuId::OFTInvoiceEntry, MenuId::OFTFastApprove});
-    const auto rows = ListEngine::runRows(ctx.db, invoiceList(), args.get<TListSearchParams>("SearchParams"),
-                                          companyScope(ctx, QStringLiteral("M.CustomerId")));
-    return QVariant::fromValue(recordsFromRows<TOFTInvoiceList>(rows));
+    return listAnswer<TOFTInvoiceList>(ctx.db, invoiceList(), args.get<TListSearchParams>("SearchParams"),
+                                       companyScope(ctx, QStringLiteral("M.CustomerId")));
 }
 
 QVariant approveInvoiceOFT(RequestContext &ctx, const OperationArgs &args)

@@ -229,9 +229,8 @@ void registerPrintFormHandlers(HandlerRegistry &registry)
         return QVariant(setPrintForm(ctx, args.get<TPrintFormRecord>("PrintFormRecord"), args.get<QString>("Operation")));
     });
     registry.addSoap("listPrintForm", [](RequestContext &ctx, const OperationArgs &args) {
-        const auto rows = ListEngine::runRows(ctx.db, printFormList(), args.get<TListSearchParams>("SearchParams"),
-                                              printFormScope(ctx));
-        return QVariant::fromValue(recordsFromRows<TPrintFormRecord>(rows));
+        return listAnswer<TPrintFormRecord>(ctx.db, printFormList(), args.get<TListSearchParams>("SearchParams"),
+                                            printFormScope(ctx));
     });
     registry.addSoap("checkForUpdate", [](RequestContext &ctx, const OperationArgs &args) {
         return QVariant(isOlderThanCurrent(ctx, args.get<QString>("xVersion")));

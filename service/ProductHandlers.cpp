@@ -54,8 +54,7 @@ QVariant setOFTProduct(RequestContext &ctx, const OperationArgs &args)
 
 QVariant listOFTProduct(RequestContext &ctx, const OperationArgs &args)
 {
-    const auto rows = ListEngine::runRows(ctx.db, masterListDefinition(lkOFTProducts), args.get<TListSearchParams>("SearchParams"));
-    return QVariant::fromValue(recordsFromRows<TOFTProduct>(rows));
+    return listAnswer<TOFTProduct>(ctx.db, masterListDefinition(lkOFTProducts), args.get<TListSearchParams>("SearchParams"));
 }
 
 QVariant getVatoffProduct(RequestContext &ctx, const OperationArgs &args)
@@ -131,9 +130,8 @@ QVariant setVatoffProduct(RequestContext &ctx, const OperationArgs &args)
 
 QVariant listVatoffProduct(RequestContext &ctx, const OperationArgs &args)
 {
-    const auto rows = ListEngine::runRows(ctx.db, masterListDefinition(lkVatoffProducts), args.get<TListSearchParams>("SearchParams"),
-                                          companyScope(ctx, QStringLiteral("P.CustomerId")));
-    return QVariant::fromValue(recordsFromRows<TVatoffProduct>(rows));
+    return listAnswer<TVatoffProduct>(ctx.db, masterListDefinition(lkVatoffProducts), args.get<TListSearchParams>("SearchParams"),
+                                      companyScope(ctx, QStringLiteral("P.CustomerId")));
 }
 
 QVariant getAvailableProductGroups(RequestContext &ctx, const OperationArgs &)

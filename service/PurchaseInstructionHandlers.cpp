@@ -271,9 +271,8 @@ const ListDefinition &instructionList()
 QVariant listDABRecords(RequestContext &ctx, const OperationArgs &args)
 {
     requireLookup(ctx, MenuId::PurchaseInstructionEntry);
-    const auto rows = ListEngine::runRows(ctx.db, instructionList(), args.get<TListSearchParams>("SearchParams"),
-                                          companyScope(ctx, QStringLiteral("D.CustomerId")));
-    return QVariant::fromValue(recordsFromRows<TDABRecord>(rows));
+    return listAnswer<TDABRecord>(ctx.db, instructionList(), args.get<TListSearchParams>("SearchParams"),
+                                  companyScope(ctx, QStringLiteral("D.CustomerId")));
 }
 
 // List 6: approved special invoices that still leave something open.
@@ -311,8 +310,7 @@ QVariant availableDABInvoices(RequestContext &ctx, const OperationArgs &args)
     requireLookup(ctx, MenuId::PurchaseInstructionEntry);
     QList<ListCondition> extra = companyScope(ctx, QStringLiteral("M.CustomerId"));
     extra.append({QStringLiteral("M.CurrencyId = ?"), {args.get<int>("CurrencyID")}});
-    const auto rows = ListEngine::runRows(ctx.db, openInvoiceList(), args.get<TListSearchParams>("SearchParams"), extra);
-    return QVariant::fromValue(recordsFromRows<TDABDetail>(rows));
+    return listAnswer<TDABDetail>(ctx.db, openInvoiceList(), args.get<TListSearchParams>("SearchParams"), extra);
 }
 
 QVariant getDABNumber(RequestContext &ctx, const OperationArgs &args)

@@ -575,8 +575,8 @@ QVariant setTaxfreePayment(RequestContext &ctx, const OperationArgs &args)
 QVariant listTaxfreePayment(RequestContext &ctx, const OperationArgs &args)
 {
     requireLookup(ctx, {MenuId::TaxfreeRefundEntry, MenuId::CardRefund, MenuId::FundTransfer, MenuId::AgencyRefundEntry});
-    const auto rows = ListEngine::runRows(ctx.db, paymentList(), args.get<TListSearchParams>("SearchParams"), paymentScope(ctx, QStringLiteral("TP")));
-    return QVariant::fromValue(recordsFromRows<TTaxfreePayment>(rows));
+    return listAnswer<TTaxfreePayment>(ctx.db, paymentList(), args.get<TListSearchParams>("SearchParams"),
+                                       paymentScope(ctx, QStringLiteral("TP")));
 }
 
 QString dayText(const QDate &date)

@@ -234,12 +234,9 @@ void registerUserHandlers(HandlerRegistry &registry)
     });
     registry.addSoap("listUser", [](RequestContext &ctx, const OperationArgs &args) {
         requireLookup(ctx, MenuId::Users);
-        const auto rows = ListEngine::runRows(ctx.db, masterListDefinition(lkUsers), args.get<TListSearchParams>("SearchParams"),
-                                              userScope(ctx));
-        QList<TUserRecord> users = recordsFromRows<TUserRecord>(rows);
-        for (TUserRecord &user : users)
-            user.Password.clear(); // never sent back
-        return QVariant::fromValue(users);
+        const auto noPassword = [](QByteArrayView field) { return field != "Password"; }; // never sent back
+        return listAnswer<TUserRecord>(ctx.db, masterListDefinition(lkUsers), args.get<TListSearchParams>("SearchParams"),
+                                       userScope(ctx), {}, noPassword);
     });
     registry.addRest(QStringLiteral("SetUserPassword"), [](RequestContext &ctx, const QStringList &args, const QJsonValue &) {
         return QJsonValue(setUserPassword(ctx, args.value(1), args.value(2)));

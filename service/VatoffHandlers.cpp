@@ -560,8 +560,8 @@ QVariant getInvoiceVatoff(RequestContext &ctx, const OperationArgs &args)
 QVariant listInvoiceVatoff(RequestContext &ctx, const OperationArgs &args)
 {
     requireVatoffLookup(ctx);
-    const auto rows = ListEngine::runRows(ctx.db, vatoffInvoiceList(), args.get<TListSearchParams>("SearchParams"), vatoffReach(ctx));
-    return QVariant::fromValue(recordsFromRows<TVatoffInvoiceList>(rows));
+    return listAnswer<TVatoffInvoiceList>(ctx.db, vatoffInvoiceList(), args.get<TListSearchParams>("SearchParams"),
+                                          vatoffReach(ctx));
 }
 
 QVariant approveInvoiceVatoff(RequestContext &ctx, const OperationArgs &args)
@@ -666,9 +666,8 @@ QVariant flightPlanInvoiceVatoff(RequestContext &ctx, const OperationArgs &args)
 QVariant listFlightPlanInvoiceVatoff(RequestContext &ctx, const OperationArgs &args)
 {
     requireVatoffLookup(ctx);
-    const auto rows = ListEngine::runRows(ctx.db, flightPlanList(), flightPlanParams(args.get<TListSearchParams>("SearchParams")),
+    return listAnswer<TVatoffInvoiceList>(ctx.db, flightPlanList(), flightPlanParams(args.get<TListSearchParams>("SearchParams")),
                                           vatoffReach(ctx));
-    return QVariant::fromValue(recordsFromRows<TVatoffInvoiceList>(rows));
 }
 
 // listFlightPlanCountInvoiceVatoff: how many rows that list has in all, paging aside.

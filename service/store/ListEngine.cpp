@@ -260,7 +260,9 @@ bool bindDirect(sqlite3_stmt *stmt, int index, const QVariant &value)
     }
 }
 
-QVariant columnValue(sqlite3_stmt *stmt, int i)
+} // namespace
+
+QVariant ListEngine::storedValue(sqlite3_stmt *stmt, int i)
 {
     switch (sqlite3_column_type(stmt, i)) {
     case SQLITE_INTEGER:
@@ -278,85 +280,119 @@ QVariant columnValue(sqlite3_stmt *stmt, int i)
     }
 }
 
-// The page's rows read straight from SQLite, in UTF-8: the driver's own
-// stepping converts every text to UTF-16 inside SQLite and copies each row
-// twice on the way. Null when the statement or a value is not one we bind
-// ourselves (the driver then runs it).
-std::optional<ListRows> executeDirect(QSqlQuery &q, const QVariantList &values, const ListDefinition &list)
+namespace {
+
+using ListEngine::storedValue;
+
+// A page's rows as a ListRows.
+class RowsCollector : public RowSink
 {
-    sqlite3_stmt *stmt = statementHandle(q);
-    if (!stmt || sqlite3_bind_parameter_count(stmt) != values.size())
-        return std::nullopt;
-    sqlite3_reset(stmt);
-    sqlite3_clear_bindings(stmt);
-    for (qsizetype i = 0; i < values.size(); ++i) {
-        if (!bindDirect(stmt, int(i) + 1, values.at(i))) {
-            sqlite3_clear_bindings(stmt);
-            return std::nullopt;
-        }
+public:
+    void start(const QStringList &columns) override
+    {
+        m_page = ListRows{columns, {}};
+        m_textAbove.assign(size_t(columns.size()), std::nullopt);
     }
-    const int columns = sqlite3_column_count(stmt);
-    ListRows page;
-    for (int i = 0; i < columns; ++i)
-        page.columns.append(QString::fromUtf8(sqlite3_column_name(stmt, i)));
-    // A text the row above had in the same column (a customer's name, a
-    // country) shares that row's string instead of being converted again.
-    std::vector<std::optional<std::string>> textAbove(static_cast<size_t>(columns)); // empty: the row above had no text there
-    int rc = SQLITE_ROW;
-    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+
+    void row(sqlite3_stmt *stmt) override
+    {
+        const int columns = int(m_page.columns.size());
         QVariantList row;
         row.reserve(columns);
         for (int i = 0; i < columns; ++i) {
-            std::optional<std::string> &above = textAbove[size_t(i)];
+            // A text the row above had in the same column (a customer's name,
+            // a country) shares that row's string instead of being converted again.
+            std::optional<std::string> &above = m_textAbove[size_t(i)]; // empty: the row above had no text there
             if (sqlite3_column_type(stmt, i) != SQLITE_TEXT) {
                 above.reset();
-                row.append(columnValue(stmt, i));
+                row.append(storedValue(stmt, i));
                 continue;
             }
             const std::string_view text(reinterpret_cast<const char *>(sqlite3_column_text(stmt, i)),
                                         size_t(sqlite3_column_bytes(stmt, i)));
             if (above && *above == text) {
-                row.append(page.rows.last().at(i));
+                row.append(m_page.rows.last().at(i));
                 continue;
             }
             above.emplace(text);
             row.append(QString::fromUtf8(text.data(), qsizetype(text.size())));
         }
-        page.rows.append(std::move(row));
+        m_page.rows.append(std::move(row));
     }
+
+    void row(const QVariantList &values) override { m_page.rows.append(values.first(m_page.columns.size())); }
+
+    ListRows take() { return std::move(m_page); }
+
+private:
+    ListRows m_page;
+    std::vector<std::optional<std::string>> m_textAbove;
+};
+
+QStringList columnNames(sqlite3_stmt *stmt)
+{
+    QStringList names;
+    const int columns = sqlite3_column_count(stmt);
+    names.reserve(columns);
+    for (int i = 0; i < columns; ++i)
+        names.append(QString::fromUtf8(sqlite3_column_name(stmt, i)));
+    return names;
+}
+
+// The page's rows read straight from SQLite, in UTF-8: the driver's own
+// stepping converts every text to UTF-16 inside SQLite and copies each row
+// twice on the way. False when the statement or a value is not one we bind
+// ourselves (the driver then runs it); nothing has reached the sink then.
+bool stepDirect(QSqlQuery &q, const QVariantList &values, const ListDefinition &list, RowSink &sink)
+{
+    sqlite3_stmt *stmt = statementHandle(q);
+    if (!stmt || sqlite3_bind_parameter_count(stmt) != values.size())
+        return false;
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        if (!bindDirect(stmt, int(i) + 1, values.at(i))) {
+            sqlite3_clear_bindings(stmt);
+            return false;
+        }
+    }
+    sink.start(columnNames(stmt));
+    int rc = SQLITE_ROW;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
+        sink.row(stmt);
     const QString error = rc == SQLITE_DONE ? QString() : QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(stmt)));
     sqlite3_reset(stmt);
     sqlite3_clear_bindings(stmt);
     // A statement cut short (out of time) must not pass for a shorter list.
     if (!error.isNull())
         throw ServiceFault(QStringLiteral("Liste sorgusu yarıda kaldı (%1): %2").arg(list.name, error));
-    return page;
+    return true;
 }
 
-ListRows execute(PreparedStatement &statement, const QVariantList &values, const ListDefinition &list)
+void execute(PreparedStatement &statement, const QVariantList &values, const ListDefinition &list, RowSink &sink)
 {
     QSqlQuery &q = statement.query();
-    if (std::optional<ListRows> page = executeDirect(q, values, list))
-        return std::move(*page);
+    if (stepDirect(q, values, list, sink))
+        return;
     for (qsizetype i = 0; i < values.size(); ++i)
         q.bindValue(int(i), values.at(i));
     if (!q.exec())
         throw ServiceFault(QStringLiteral("Liste sorgusu çalışmadı (%1): %2").arg(list.name, q.lastError().text()));
-    ListRows page;
     const QSqlRecord shape = q.record();
+    QStringList names;
     for (int i = 0; i < shape.count(); ++i)
-        page.columns.append(shape.fieldName(i));
+        names.append(shape.fieldName(i));
+    sink.start(names);
     while (q.next()) {
         QVariantList row;
         row.reserve(shape.count());
         for (int i = 0; i < shape.count(); ++i)
             row.append(q.value(i));
-        page.rows.append(std::move(row));
+        sink.row(row);
     }
     // A statement cut short (out of time) must not pass for a shorter list.
     if (q.lastError().isValid())
         throw ServiceFault(QStringLiteral("Liste sorgusu yarıda kaldı (%1): %2").arg(list.name, q.lastError().text()));
-    return page;
 }
 
 // --- The parts of a list's SELECT ---------------------------------------
@@ -753,6 +789,55 @@ void warnOnce(const QString &list, const QString &error)
 // (the position's condition is checked on each).
 constexpr qint64 kSkipCostAfterPosition = 8;
 
+// Passes a page's rows on without the order value and keys the engine adds
+// after the list's own columns, which it keeps for the last row.
+class KeyTaker : public RowSink
+{
+public:
+    KeyTaker(RowSink &inner, int added, Position *last)
+        : m_inner(inner)
+        , m_added(added)
+        , m_last(last)
+    {
+    }
+
+    void start(const QStringList &columns) override
+    {
+        m_first = int(columns.size()) - m_added;
+        m_rows = 0;
+        m_inner.start(columns.first(m_first));
+    }
+
+    void row(sqlite3_stmt *stmt) override
+    {
+        m_last->order = boundValue(storedValue(stmt, m_first));
+        m_last->keys.clear();
+        for (int i = m_first + 1; i < m_first + m_added; ++i)
+            m_last->keys.append(boundValue(storedValue(stmt, i)));
+        ++m_rows;
+        m_inner.row(stmt);
+    }
+
+    void row(const QVariantList &values) override
+    {
+        m_last->order = boundValue(values.value(m_first));
+        m_last->keys.clear();
+        for (int i = m_first + 1; i < m_first + m_added; ++i)
+            m_last->keys.append(boundValue(values.value(i)));
+        ++m_rows;
+        m_inner.row(values.first(m_first));
+    }
+
+    qsizetype rows() const { return m_rows; }
+
+private:
+    RowSink &m_inner;
+    int m_added;
+    Position *m_last;
+    int m_first = 0;
+    qsizetype m_rows = 0;
+};
+
 class KeyedPage
 {
 public:
@@ -768,9 +853,9 @@ public:
         m_from = parts.from;
     }
 
-    // Null when the list's SQL does not take this form (the caller pages it
-    // the plain way).
-    std::optional<ListRows> rows(QSqlDatabase db, const RowRange &range)
+    // The page's rows into `sink`, and how many there were; null when the
+    // list's SQL does not take this form (the caller pages it the plain way).
+    std::optional<qsizetype> rows(QSqlDatabase db, const RowRange &range, RowSink &sink)
     {
         sqlite3 *handle = sqliteHandle(db);
         // Inside a transaction the rows may be this connection's own, not yet
@@ -785,20 +870,20 @@ public:
         if (start && (range.offset - start->rows) * kSkipCostAfterPosition > range.offset)
             start.reset();
         Position last;
-        std::optional<ListRows> page = fetch(db, range, start, &last);
+        std::optional<qsizetype> page = fetch(db, range, start, &last, sink);
         if (!page || !shared)
             return page;
         noteChanges(db, handle);
         if (start && g_epoch.load() != start->epoch) {
             // The list changed while the position was used: from the top again.
             epoch = g_epoch.load();
-            page = fetch(db, range, std::nullopt, &last);
+            page = fetch(db, range, std::nullopt, &last, sink);
             if (!page)
                 return page;
         }
         const bool keyed = std::none_of(last.keys.cbegin(), last.keys.cend(), [](const QVariant &key) { return key.isNull(); });
-        if (!page->isEmpty() && keyed) {
-            last.rows = range.offset + page->size();
+        if (*page > 0 && keyed) {
+            last.rows = range.offset + *page;
             last.epoch = epoch;
             positionCache().remember(query, last);
         }
@@ -820,8 +905,8 @@ private:
 
     // The keys of the page (after `start` when given), then the page's rows
     // joined to them. The last row's order value and keys go to *last.
-    std::optional<ListRows> fetch(QSqlDatabase db, const RowRange &range, const std::optional<Position> &start,
-                                           Position *last) const
+    std::optional<qsizetype> fetch(QSqlDatabase db, const RowRange &range, const std::optional<Position> &start,
+                                   Position *last, RowSink &sink) const
     {
         QStringList conditions = m_filter.conditions;
         QVariantList values = m_filter.values;
@@ -849,18 +934,9 @@ private:
             warnOnce(m_list.name, q.error());
             return std::nullopt;
         }
-        ListRows page = execute(q, values, m_list);
-        const int ours = int(m_ordering.ties.size()) + 1;
-        const int first = int(page.columns.size()) - ours;
-        page.columns.resize(first);
-        for (QVariantList &row : page.rows) {
-            last->order = boundValue(row.value(first));
-            last->keys.clear();
-            for (int i = first + 1; i < row.size(); ++i)
-                last->keys.append(boundValue(row.value(i)));
-            row.resize(first);
-        }
-        return page;
+        KeyTaker taker(sink, int(m_ordering.ties.size()) + 1, last);
+        execute(q, values, m_list, taker);
+        return taker.rows();
     }
 
     // Rows after the position in the order of the list. NULL order values
@@ -903,22 +979,30 @@ ListQuery ListEngine::build(const ListDefinition &list, const TListSearchParams 
     return query;
 }
 
-ListRows ListEngine::runRows(QSqlDatabase db, const ListDefinition &list, const TListSearchParams &params,
-                             const QList<ListCondition> &extra)
+void ListEngine::runInto(QSqlDatabase db, const ListDefinition &list, const TListSearchParams &params,
+                         const QList<ListCondition> &extra, RowSink &sink)
 {
     const RowRange range = rangeOf(params);
     if (!range.whole() && !list.tieBreaker.isEmpty()) {
         if (const std::optional<SelectParts> parts = selectPartsOf(list.select)) {
             KeyedPage page(list, *parts, filterOf(list, params, extra), orderingOf(list, params));
-            if (std::optional<ListRows> rows = page.rows(db, range))
-                return std::move(*rows);
+            if (page.rows(db, range, sink))
+                return;
         }
     }
     const ListQuery query = build(list, params, extra);
     PreparedStatement q(db, query.sql);
     if (!q.isValid())
         throw ServiceFault(QStringLiteral("Liste sorgusu hazırlanamadı (%1): %2").arg(list.name, q.error()));
-    return execute(q, query.values, list);
+    execute(q, query.values, list, sink);
+}
+
+ListRows ListEngine::runRows(QSqlDatabase db, const ListDefinition &list, const TListSearchParams &params,
+                             const QList<ListCondition> &extra)
+{
+    RowsCollector rows;
+    runInto(db, list, params, extra, rows);
+    return rows.take();
 }
 
 QList<QSqlRecord> ListEngine::run(QSqlDatabase db, const ListDefinition &list, const TListSearchParams &params,

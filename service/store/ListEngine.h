@@ -76,6 +76,22 @@ struct ListRows
     QList<QSqlRecord> records() const;
 };
 
+struct sqlite3_stmt;
+
+// Takes a page's rows as the engine reads them.
+class RowSink
+{
+public:
+    virtual ~RowSink() = default;
+    // Before the rows, and again when the page is read anew: the names of the
+    // list's columns, which come first in every row.
+    virtual void start(const QStringList &columns) = 0;
+    // A row straight from SQLite: the statement stands on it.
+    virtual void row(sqlite3_stmt *stmt) = 0;
+    // A row the database driver read (values bound the driver's way).
+    virtual void row(const QVariantList &values) = 0;
+};
+
 struct ListQuery
 {
     QString sql;
@@ -96,6 +112,12 @@ QList<QSqlRecord> run(QSqlDatabase db, const ListDefinition &list, const TListSe
 // The same rows without a QSqlRecord for each: what the list answers read.
 ListRows runRows(QSqlDatabase db, const ListDefinition &list, const TListSearchParams &params,
                  const QList<ListCondition> &extra = {});
+// The same rows into a sink, as they are read.
+void runInto(QSqlDatabase db, const ListDefinition &list, const TListSearchParams &params,
+             const QList<ListCondition> &extra, RowSink &sink);
+// A column of the row SQLite stands on, as the rows above carry it (NULL as
+// a null QString).
+QVariant storedValue(sqlite3_stmt *stmt, int column);
 // Forgets every remembered position (the next page of any list starts cold).
 void forgetPositions();
 

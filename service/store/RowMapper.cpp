@@ -2,6 +2,8 @@
 
 #include <QMetaProperty>
 #include <QTime>
+#include <climits>
+#include <sqlite3.h>
 #include <algorithm>
 #include <memory>
 #include <stdexcept>
@@ -55,6 +57,7 @@ RowMapper::Plan::Plan(const QMetaObject &meta, const QSqlRecord &shape, const Co
         const int column = shape.indexOf(columnOf(info.name.constData(), columns));
         if (column >= 0)
             m_fields.append({&info, column});
+        m_columnOfField.push_back(column);
     }
 }
 
@@ -62,12 +65,14 @@ RowMapper::Plan::Plan(const QMetaObject &meta, const QStringList &names, const C
 {
     for (const wire::FieldInfo &info : wire::fieldsOf(meta).fields) {
         const QString wanted = columnOf(info.name.constData(), columns);
-        for (qsizetype column = 0; column < names.size(); ++column) {
-            if (names.at(column).compare(wanted, Qt::CaseInsensitive) == 0) {
-                m_fields.append({&info, int(column)});
-                break;
-            }
+        int found = -1;
+        for (qsizetype column = 0; column < names.size() && found < 0; ++column) {
+            if (names.at(column).compare(wanted, Qt::CaseInsensitive) == 0)
+                found = int(column);
         }
+        if (found >= 0)
+            m_fields.append({&info, found});
+        m_columnOfField.push_back(found);
     }
 }
 
@@ -183,4 +188,124 @@ ColumnValues RowMapper::values(const void *gadget, const QMetaObject &meta, cons
         values.append({QString::fromLatin1(entry.column), meta.property(index).readOnGadget(gadget)});
     }
     return values;
+}
+
+void RowMapper::blankOthers(void *gadget, const QMetaObject &meta, const FieldChoice &keep)
+{
+    if (!keep)
+        return;
+    const QMetaType type = meta.metaType();
+    void *blank = type.create();
+    for (const wire::FieldInfo &field : wire::fieldsOf(meta).fields) {
+        if (!keep(QByteArrayView(field.name)))
+            field.property.writeOnGadget(gadget, field.property.readOnGadget(blank));
+    }
+    type.destroy(blank);
+}
+
+RowMapper::AnswerSink::AnswerSink(const QMetaObject &meta, const ColumnFields &columns, const FieldChoice &keep)
+    : m_meta(meta)
+    , m_columns(columns)
+    , m_writer(meta)
+    , m_fields(m_writer.fields())
+    , m_blank(meta.metaType().create())
+    , m_scratch(meta.metaType().create())
+{
+    for (const wire::FieldInfo &field : m_fields.fields)
+        m_keep.push_back(!keep || keep(QByteArrayView(field.name)));
+}
+
+RowMapper::AnswerSink::~AnswerSink()
+{
+    m_meta.metaType().destroy(m_blank);
+    m_meta.metaType().destroy(m_scratch);
+}
+
+void RowMapper::AnswerSink::start(const QStringList &columns)
+{
+    m_writer.clear();
+    m_columnOf = Plan::forColumns(m_meta, columns, m_columns).columnOfField();
+    for (size_t i = 0; i < m_columnOf.size(); ++i) {
+        if (!m_keep[i])
+            m_columnOf[i] = -1;
+    }
+}
+
+// The everyday pairs of stored value and field type go straight into the
+// XML, as fillDirect() would put them into the record; the rest go through
+// the record.
+void RowMapper::AnswerSink::row(sqlite3_stmt *stmt)
+{
+    m_writer.begin();
+    for (int i = 0; i < int(m_columnOf.size()); ++i) {
+        const int column = m_columnOf[size_t(i)];
+        if (column < 0) {
+            blankField(i);
+            continue;
+        }
+        const wire::FieldKind kind = m_fields.fields[size_t(i)].kind;
+        switch (sqlite3_column_type(stmt, column)) {
+        case SQLITE_NULL:
+            blankField(i);
+            continue;
+        case SQLITE_TEXT: {
+            const std::string_view text(reinterpret_cast<const char *>(sqlite3_column_text(stmt, column)),
+                                        size_t(sqlite3_column_bytes(stmt, column)));
+            if (kind == wire::FieldKind::String) {
+                m_writer.text(i, text);
+                continue;
+            }
+            if (kind == wire::FieldKind::Date) {
+                m_writer.date(i, Store::dateFromText(QString::fromUtf8(text.data(), qsizetype(text.size()))));
+                continue;
+            }
+            break;
+        }
+        case SQLITE_INTEGER: {
+            const qlonglong v = sqlite3_column_int64(stmt, column);
+            if ((kind == wire::FieldKind::Int && v >= INT_MIN && v <= INT_MAX) || kind == wire::FieldKind::LongLong) {
+                m_writer.integer(i, v);
+                continue;
+            }
+            if (kind == wire::FieldKind::Double) {
+                m_writer.number(i, double(v));
+                continue;
+            }
+            break;
+        }
+        case SQLITE_FLOAT:
+            if (kind == wire::FieldKind::Double) {
+                m_writer.number(i, sqlite3_column_double(stmt, column));
+                continue;
+            }
+            break;
+        default:
+            break;
+        }
+        storedField(i, ListEngine::storedValue(stmt, column));
+    }
+    m_writer.end();
+}
+
+void RowMapper::AnswerSink::row(const QVariantList &values)
+{
+    m_writer.begin();
+    for (int i = 0; i < int(m_columnOf.size()); ++i) {
+        const int column = m_columnOf[size_t(i)];
+        if (column < 0 || column >= values.size())
+            blankField(i);
+        else
+            storedField(i, values.at(column));
+    }
+    m_writer.end();
+}
+
+// A value the general conversion settles: into the scratch record, out into
+// the XML, and the field back to a new record's value.
+void RowMapper::AnswerSink::storedField(int field, const QVariant &stored)
+{
+    const wire::FieldInfo &info = m_fields.fields[size_t(field)];
+    fillField(m_scratch, info, stored);
+    m_writer.fieldOf(field, m_scratch);
+    info.property.writeOnGadget(m_scratch, info.property.readOnGadget(m_blank));
 }

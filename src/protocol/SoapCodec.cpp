@@ -20,6 +20,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace soap {
@@ -42,19 +43,31 @@ public:
     XmlOut() { m_buf.reserve(64 * 1024); }
 
     void raw(const char *s) { m_buf.append(s); }
-    void raw(std::string_view s) { m_buf.append(s); }
-    void raw(const QByteArray &s) { m_buf.append(s.constData(), size_t(s.size())); }
-    void raw(char c) { m_buf.push_back(c); }
+    void raw(std::string_view s) { put(s.data(), s.size()); }
+    void raw(const QByteArray &s) { m_buf.append(s.constData(), s.size()); }
+    void raw(char c) { m_buf.append(c); }
+    void reserve(qsizetype more) { m_buf.reserve(m_buf.size() + more); }
 
     void text(QStringView s) { escape(s, false); }
     void attrText(QStringView s) { escape(s, true); }
+    // UTF-8 text, written as text() writes the same text once decoded: valid
+    // sequences are copied as they stand, and a text with anything else in it
+    // (or a character whose decoding is not plain) takes the decoding way.
+    void textUtf8(std::string_view s)
+    {
+        const qsizetype mark = m_buf.size();
+        if (!escapeUtf8(s)) {
+            m_buf.resize(mark);
+            escape(QString::fromUtf8(s.data(), qsizetype(s.size())), false);
+        }
+    }
 
     void integer(qlonglong v)
     {
         char buf[24];
         const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
         Q_UNUSED(ec);
-        m_buf.append(buf, size_t(end - buf));
+        put(buf, size_t(end - buf));
     }
     void number(double v)
     {
@@ -66,7 +79,7 @@ public:
             char buf[64];
             const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
             Q_UNUSED(ec);
-            m_buf.append(buf, size_t(end - buf));
+            put(buf, size_t(end - buf));
         }
     }
     void date(const QDate &d)
@@ -80,17 +93,84 @@ public:
         }
         char buf[10] = {char('0' + y / 1000), char('0' + y / 100 % 10), char('0' + y / 10 % 10), char('0' + y % 10), '-',
                         char('0' + m / 10), char('0' + m % 10), '-', char('0' + day / 10), char('0' + day % 10)};
-        m_buf.append(buf, sizeof buf);
+        put(buf, sizeof buf);
     }
 
     QByteArray take()
     {
-        QByteArray bytes(m_buf.data(), qsizetype(m_buf.size()));
-        m_buf.clear();
-        return bytes;
+        return std::exchange(m_buf, QByteArray());
     }
 
 private:
+    // The length of the UTF-8 sequence at p (lead byte 0x80 or more) when it
+    // is one whose code point is written back as the same bytes; 0 otherwise:
+    // broken or overlong sequences, surrogates, and the EF block (byte order
+    // mark, noncharacters), all of which the decoding way settles.
+    static size_t plainSequence(const unsigned char *p, const unsigned char *end)
+    {
+        const auto tail = [&](size_t n, unsigned char low, unsigned char high) -> size_t {
+            if (size_t(end - p) < n || p[1] < low || p[1] > high)
+                return 0;
+            for (size_t k = 2; k < n; ++k) {
+                if ((p[k] & 0xC0) != 0x80)
+                    return 0;
+            }
+            return n;
+        };
+        const unsigned char c = *p;
+        if (c >= 0xC2 && c <= 0xDF)
+            return tail(2, 0x80, 0xBF);
+        if (c == 0xE0)
+            return tail(3, 0xA0, 0xBF);
+        if ((c >= 0xE1 && c <= 0xEC) || c == 0xEE)
+            return tail(3, 0x80, 0xBF);
+        if (c == 0xF0)
+            return tail(4, 0x90, 0xBF);
+        if (c >= 0xF1 && c <= 0xF3)
+            return tail(4, 0x80, 0xBF);
+        if (c == 0xF4)
+            return tail(4, 0x80, 0x8F);
+        return 0;
+    }
+
+    // UTF-8 with the XML escapes of element text; false at the first sequence
+    // plainSequence() does not take.
+    bool escapeUtf8(std::string_view s)
+    {
+        const auto *p = reinterpret_cast<const unsigned char *>(s.data());
+        const auto *end = p + s.size();
+        while (p < end) {
+            const unsigned char *run = p;
+            while (p < end && *p < 0x80 && *p >= 0x20 && *p != '&' && *p != '<' && *p != '>')
+                ++p;
+            if (p > run)
+                put(reinterpret_cast<const char *>(run), size_t(p - run));
+            if (p == end)
+                break;
+            if (*p >= 0x80) {
+                const size_t n = plainSequence(p, end);
+                if (n == 0)
+                    return false;
+                put(reinterpret_cast<const char *>(p), n);
+                p += n;
+                continue;
+            }
+            switch (const unsigned char c = *p++) {
+            case '&': raw("&amp;"); break;
+            case '<': raw("&lt;"); break;
+            case '>': raw("&gt;"); break;
+            case '\r': raw("&#13;"); break;
+            case '\t': raw('\t'); break;
+            case '\n': raw('\n'); break;
+            default:
+                if (c >= 0x20)
+                    m_buf.append(char(c));
+                break; // the other control characters XML cannot carry
+            }
+        }
+        return true;
+    }
+
     // UTF-16 to UTF-8 with the XML escapes in one pass. Characters XML 1.0
     // cannot carry at all are dropped; a lone surrogate becomes U+FFFD.
     void escape(QStringView s, bool attr)
@@ -103,9 +183,9 @@ private:
             while (p < end && *p < 0x80 && *p >= 0x20 && *p != '&' && *p != '<' && *p != '>' && *p != '"')
                 ++p;
             if (p > run) {
-                const size_t at = m_buf.size();
-                m_buf.resize(at + size_t(p - run));
-                std::copy(run, p, m_buf.begin() + qsizetype(at));
+                const qsizetype at = m_buf.size();
+                m_buf.resize(at + qsizetype(p - run));
+                std::copy(run, p, m_buf.data() + at);
                 if (p == end)
                     break;
             }
@@ -121,26 +201,28 @@ private:
                 case '\n': attr ? raw("&#10;") : raw('\n'); break;
                 default:
                     if (c >= 0x20)
-                        m_buf.push_back(char(c));
+                        m_buf.append(char(c));
                     break;
                 }
             } else if (c < 0x800) {
                 const char b[2] = {char(0xC0 | (c >> 6)), char(0x80 | (c & 0x3F))};
-                m_buf.append(b, 2);
+                put(b, 2);
             } else if (QChar::isHighSurrogate(c) && p < end && QChar::isLowSurrogate(*p)) {
                 const char32_t u = QChar::surrogateToUcs4(c, *p++);
                 const char b[4] = {char(0xF0 | (u >> 18)), char(0x80 | ((u >> 12) & 0x3F)), char(0x80 | ((u >> 6) & 0x3F)),
                                    char(0x80 | (u & 0x3F))};
-                m_buf.append(b, 4);
+                put(b, 4);
             } else {
                 const char32_t u = QChar::isSurrogate(c) ? 0xFFFD : c;
                 const char b[3] = {char(0xE0 | (u >> 12)), char(0x80 | ((u >> 6) & 0x3F)), char(0x80 | (u & 0x3F))};
-                m_buf.append(b, 3);
+                put(b, 3);
             }
         }
     }
 
-    std::string m_buf;
+    void put(const char *p, size_t n) { m_buf.append(p, qsizetype(n)); }
+
+    QByteArray m_buf; // handed over whole by take()
 };
 
 struct MultiRef
@@ -154,6 +236,12 @@ class Encoder
 {
 public:
     explicit Encoder(bool multiRef) : m_multiRef(multiRef) {}
+
+    // A scalar field's opening and closing tags, written in one go.
+    struct FieldTags
+    {
+        std::string open, close;
+    };
 
     XmlOut out;
 
@@ -191,25 +279,47 @@ public:
     {
         const wire::FieldTable &table = wire::fieldsOf(*rec.meta);
         const std::vector<FieldTags> &tags = tagsOf(table);
-        for (size_t i = 0; i < table.fields.size(); ++i) {
-            const wire::FieldInfo &field = table.fields[i];
-            if (field.kind == wire::FieldKind::Other) {
-                const QVariant v = field.property.readOnGadget(data);
-                writeValue(field.name.constData(), field.type, v.constData(), false);
-                continue;
-            }
-            out.raw(tags[i].open);
-            switch (field.kind) {
-            case wire::FieldKind::String: out.text(field.read<QString>(data)); break;
-            case wire::FieldKind::Int: out.integer(field.read<int>(data)); break;
-            case wire::FieldKind::LongLong: out.integer(field.read<qlonglong>(data)); break;
-            case wire::FieldKind::Double: out.number(field.read<double>(data)); break;
-            case wire::FieldKind::Bool: out.raw(field.read<bool>(data) ? "true" : "false"); break;
-            case wire::FieldKind::Date: out.date(field.read<QDate>(data)); break;
-            case wire::FieldKind::Other: break;
-            }
-            out.raw(tags[i].close);
+        for (size_t i = 0; i < table.fields.size(); ++i)
+            writeField(table.fields[i], tags[i], data);
+    }
+
+    void writeField(const wire::FieldInfo &field, const FieldTags &tags, const void *data)
+    {
+        if (field.kind == wire::FieldKind::Other) {
+            const QVariant v = field.property.readOnGadget(data);
+            writeValue(field.name.constData(), field.type, v.constData(), false);
+            return;
         }
+        out.raw(tags.open);
+        switch (field.kind) {
+        case wire::FieldKind::String: out.text(field.read<QString>(data)); break;
+        case wire::FieldKind::Int: out.integer(field.read<int>(data)); break;
+        case wire::FieldKind::LongLong: out.integer(field.read<qlonglong>(data)); break;
+        case wire::FieldKind::Double: out.number(field.read<double>(data)); break;
+        case wire::FieldKind::Bool: out.raw(field.read<bool>(data) ? "true" : "false"); break;
+        case wire::FieldKind::Date: out.date(field.read<QDate>(data)); break;
+        case wire::FieldKind::Other: break;
+        }
+        out.raw(tags.close);
+    }
+
+    // Opens a multi-reference record as flushRefs() writes it.
+    void openRecord(const QByteArray &tag, qsizetype id)
+    {
+        out.raw("<");
+        out.raw(tag);
+        out.raw(" id=\"");
+        out.integer(id);
+        out.raw("\" xsi:type=\"");
+        out.raw(tag);
+        out.raw("\" xmlns:NS2=\"urn:VelstorIntf\">");
+    }
+
+    void closeRecord(const QByteArray &tag)
+    {
+        out.raw("</");
+        out.raw(tag);
+        out.raw(">");
     }
 
     void writeArray(const char *name, const wire::ListInfo &list, const void *data, bool declareNs, bool stable)
@@ -237,26 +347,11 @@ public:
             const wire::RecordInfo *rec = wire::recordInfo(ref.type);
             const void *data = ref.kept.isValid() ? ref.kept.constData() : ref.data;
             const QByteArray tag = "NS2:" + rec->wireName.toLatin1();
-            out.raw("<");
-            out.raw(tag);
-            out.raw(" id=\"");
-            out.integer(i + 1);
-            out.raw("\" xsi:type=\"");
-            out.raw(tag);
-            out.raw("\" xmlns:NS2=\"urn:VelstorIntf\">");
+            openRecord(tag, i + 1);
             writeFields(*rec, data);
-            out.raw("</");
-            out.raw(tag);
-            out.raw(">");
+            closeRecord(tag);
         }
     }
-
-private:
-    // A scalar field's opening and closing tags, written in one go.
-    struct FieldTags
-    {
-        std::string open, close;
-    };
 
     static const std::vector<FieldTags> &tagsOf(const wire::FieldTable &table)
     {
@@ -274,6 +369,24 @@ private:
         return tags;
     }
 
+    // Items referring to records 1..n, as writeArray() writes n records.
+    void writeRefArray(const char *name, const wire::ListInfo &list, qsizetype n)
+    {
+        elementOpen(name);
+        out.raw(" xsi:type=\"SOAP-ENC:Array\" SOAP-ENC:arrayType=\"");
+        out.raw(elementTypeName(list.elementType));
+        out.raw("[");
+        out.integer(n);
+        out.raw("]\" xmlns:NS2=\"urn:VelstorIntf\">");
+        for (qsizetype i = 1; i <= n; ++i) {
+            out.raw("<item href=\"#");
+            out.integer(i);
+            out.raw("\"/>");
+        }
+        elementClose(name);
+    }
+
+private:
     int queueRef(QMetaType type, const void *data, bool stable)
     {
         if (stable)
@@ -1253,16 +1366,130 @@ QByteArray encodeResponse(const OperationInfo &op, const QVariant &result)
     enc.out.raw("<NS1:");
     enc.out.raw(op.name);
     enc.out.raw("Response xmlns:NS1=\"urn:VelstorIntf-IVelstor\">");
-    QVariant v = result.isValid() ? result : QVariant(op.result);
-    if (v.metaType() != op.result)
-        v.convert(op.result);
-    enc.writeValue("return", op.result, v.constData(), true, true);
+    const bool preWritten = result.metaType() == QMetaType::fromType<EncodedRecords>();
+    const auto *written = preWritten ? static_cast<const EncodedRecords *>(result.constData()) : nullptr;
+    const wire::ListInfo *list = written ? wire::listInfo(op.result) : nullptr;
+    if (written && (!list || list->elementType != written->record))
+        throw VelstorError(VelstorError::Kind::BadAnswer, QStringLiteral("%1: cevabın kayıtları işlemin döndürdüğü türden değil.")
+                                                              .arg(QString::fromLatin1(op.name)));
+    QVariant v; // the multi-reference records below point into it
+    if (written) {
+        enc.writeRefArray("return", *list, written->count);
+    } else {
+        v = result.isValid() ? result : QVariant(op.result);
+        if (v.metaType() != op.result)
+            v.convert(op.result);
+        enc.writeValue("return", op.result, v.constData(), true, true);
+    }
     enc.out.raw("</NS1:");
     enc.out.raw(op.name);
     enc.out.raw("Response>");
-    enc.flushRefs();
+    if (written) {
+        enc.out.reserve(written->xml.size() + qsizetype(kEnvelopeClose.size()));
+        enc.out.raw(written->xml);
+    } else
+        enc.flushRefs();
     enc.out.raw(kEnvelopeClose);
     return enc.out.take();
+}
+
+struct RecordWriter::Impl
+{
+    explicit Impl(const QMetaObject &record)
+        : table(wire::fieldsOf(record))
+        , tags(Encoder::tagsOf(table))
+    {
+    }
+
+    Encoder enc{true};
+    const wire::FieldTable &table;
+    const std::vector<Encoder::FieldTags> &tags;
+    QMetaType type;
+    QByteArray tag;
+    qsizetype count = 0;
+};
+
+RecordWriter::RecordWriter(const QMetaObject &record)
+    : d(std::make_unique<Impl>(record))
+{
+    d->type = record.metaType();
+    const wire::RecordInfo *info = wire::recordInfo(d->type);
+    d->tag = "NS2:" + (info ? info->wireName : QString::fromLatin1(record.className())).toLatin1();
+}
+
+RecordWriter::~RecordWriter() = default;
+
+bool RecordWriter::canWrite(const QMetaObject &record)
+{
+    if (!wire::recordInfo(record.metaType()))
+        return false;
+    const wire::FieldTable &table = wire::fieldsOf(record);
+    // A record or list inside the record would be written as a reference of
+    // its own, numbered among the records.
+    return std::none_of(table.fields.begin(), table.fields.end(), [](const wire::FieldInfo &field) {
+        return field.kind == wire::FieldKind::Other && (wire::recordInfo(field.type) || wire::listInfo(field.type));
+    });
+}
+
+const wire::FieldTable &RecordWriter::fields() const
+{
+    return d->table;
+}
+
+void RecordWriter::begin()
+{
+    d->enc.openRecord(d->tag, ++d->count);
+}
+
+void RecordWriter::text(int field, std::string_view utf8)
+{
+    d->enc.out.raw(d->tags[size_t(field)].open);
+    d->enc.out.textUtf8(utf8);
+    d->enc.out.raw(d->tags[size_t(field)].close);
+}
+
+void RecordWriter::integer(int field, qlonglong value)
+{
+    d->enc.out.raw(d->tags[size_t(field)].open);
+    d->enc.out.integer(value);
+    d->enc.out.raw(d->tags[size_t(field)].close);
+}
+
+void RecordWriter::number(int field, double value)
+{
+    d->enc.out.raw(d->tags[size_t(field)].open);
+    d->enc.out.number(value);
+    d->enc.out.raw(d->tags[size_t(field)].close);
+}
+
+void RecordWriter::date(int field, const QDate &value)
+{
+    d->enc.out.raw(d->tags[size_t(field)].open);
+    d->enc.out.date(value);
+    d->enc.out.raw(d->tags[size_t(field)].close);
+}
+
+void RecordWriter::fieldOf(int field, const void *record)
+{
+    d->enc.writeField(d->table.fields[size_t(field)], d->tags[size_t(field)], record);
+}
+
+void RecordWriter::end()
+{
+    d->enc.closeRecord(d->tag);
+}
+
+void RecordWriter::clear()
+{
+    d->enc.out.take();
+    d->count = 0;
+}
+
+EncodedRecords RecordWriter::take()
+{
+    EncodedRecords records{d->type, d->count, d->enc.out.take()};
+    d->count = 0;
+    return records;
 }
 
 QByteArray encodeFault(const QString &faultCode, const QString &message)

@@ -14,7 +14,13 @@
 #include <QByteArray>
 #include <QVariant>
 
+#include <memory>
 #include <optional>
+#include <string_view>
+
+namespace wire {
+struct FieldTable;
+}
 
 namespace soap {
 
@@ -27,8 +33,48 @@ struct Limits
     qint64 maxItems = 200000;
 };
 
+// Records already written by a RecordWriter, for an answer whose result is
+// an array of them.
+struct EncodedRecords
+{
+    QMetaType record;
+    qsizetype count = 0;
+    QByteArray xml;
+};
+
+// Writes records field by field from values the caller has at hand (a list's
+// rows as the database steps through them) without making the records. The
+// answer that carries them is, byte for byte, the answer that carries the
+// same records as a QList.
+class RecordWriter
+{
+public:
+    explicit RecordWriter(const QMetaObject &record);
+    ~RecordWriter();
+    // False for a record holding records or lists of its own (those go as a
+    // QList).
+    static bool canWrite(const QMetaObject &record);
+
+    const wire::FieldTable &fields() const;
+    // Each record: begin(), every field in the table's order, end().
+    void begin();
+    void text(int field, std::string_view utf8); // a String field
+    void integer(int field, qlonglong value);     // an Int or LongLong field
+    void number(int field, double value);         // a Double field
+    void date(int field, const QDate &value);     // a Date field
+    void fieldOf(int field, const void *record);  // any field, as that record holds it
+    void end();
+    void clear(); // drops what was written
+    EncodedRecords take();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
 QByteArray encodeRequest(const OperationInfo &op, const QVariantList &args);
-// A response carrying `result` (a typed QVariant of op.result).
+// A response carrying `result` (a typed QVariant of op.result, or the
+// EncodedRecords of an array of records).
 QByteArray encodeResponse(const OperationInfo &op, const QVariant &result);
 QByteArray encodeFault(const QString &faultCode, const QString &message);
 
@@ -63,3 +109,5 @@ QDate parseDate(QStringView text, bool *ok = nullptr); // "no date" → null QDa
 std::optional<QByteArray> parseBase64(QByteArrayView text);
 
 } // namespace soap
+
+Q_DECLARE_METATYPE(soap::EncodedRecords)

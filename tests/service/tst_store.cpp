@@ -8,11 +8,15 @@
 #include "FdbsTable.h"
 #include "ProductHandlers.h"
 #include "Sessions.h"
+#include "SoapCodec.h"
 #include "UserHandlers.h"
+#include "VelstorDocumentRecords.h"
+#include "VatoffHandlers.h"
 #include "store/DemoData.h"
 #include "store/ListEngine.h"
 #include "store/ListTypes.h"
 #include "store/PasswordHash.h"
+#include "store/RowMapper.h"
 #include "store/Store.h"
 
 #include <QJsonArray>
@@ -59,16 +63,21 @@ private slots:
     void safeRightsOfTwoAgencies();
     void companyUserSeesOwnCompanyOnly();
     void recordsComeBackAsSaved();
+    void listAnswersMatchTheRecords_data();
+    void listAnswersMatchTheRecords();
     void handlersKeepToOperationTable();
 
 private:
     QSqlDatabase db() { return m_store->connection(); }
     RequestContext context(int userType, int customerId = -1);
-    // An operation as the dispatcher calls it, with its arguments in wire order.
+    // An operation as the dispatcher calls it, with its arguments in wire
+    // order, and its answer as the client reads it.
     auto soap(const char *operation)
     {
         return [this, operation](RequestContext &ctx, const QVariantList &args) {
-            return m_registry.callSoap(QString::fromLatin1(operation), ctx, args);
+            const QVariant result = m_registry.callSoap(QString::fromLatin1(operation), ctx, args);
+            const OperationInfo *op = findOperation(QString::fromLatin1(operation));
+            return op ? soap::decodeResponse(soap::encodeResponse(*op, result), *op) : result;
         };
     }
     void addCustomers(int count);
@@ -904,4 +913,107 @@ void TestStore::handlersKeepToOperationTable()
 }
 
 QTEST_GUILESS_MAIN(TestStore)
+// A list page written straight from its rows is, byte for byte, the answer
+// the records made from the same rows give: whatever the store holds, every
+// way the engine reads a page, with and without fields left blank.
+void TestStore::listAnswersMatchTheRecords_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("value"); // SQL
+
+    const auto row = [](const char *table, const char *column, const char *value) {
+        QTest::addRow("%s.%s = %s", table, column, value) << QString::fromLatin1(table) << QString::fromLatin1(column)
+                                                           << QString::fromUtf8(value);
+    };
+    row("CUSTOMERS", "CustomerName", "'Ç&Ğ <İ> \"Ş\" ''ü'' ' || char(13) || char(10) || char(9) || 'x' || char(1) || char(127)");
+    row("CUSTOMERS", "CustomerName", "'ok ' || char(128512) || char(65533) || char(2048)"); // beyond the BMP, U+FFFD, U+0800
+    row("CUSTOMERS", "CustomerName", "CAST(X'41C3' AS TEXT)");                 // cut short
+    row("CUSTOMERS", "CustomerName", "CAST(X'41C0AF42' AS TEXT)");             // overlong
+    row("CUSTOMERS", "CustomerName", "CAST(X'EDA080' AS TEXT)");               // a surrogate
+    row("CUSTOMERS", "CustomerName", "CAST(X'EFBBBF41EFBFBE' AS TEXT)");       // byte order mark, U+FFFE
+    row("CUSTOMERS", "CustomerName", "CAST(X'F4908080' AS TEXT)");             // past U+10FFFF
+    row("CUSTOMERS", "CustomerName", "12345");                                 // a number where text is kept
+    row("CUSTOMERS", "CustomerName", "X'00FF'");                               // a blob
+    row("CUSTOMERS", "CityId", "'abc'");                                        // text in a number field
+    row("CUSTOMERS", "CityId", "'42'");
+    row("CUSTOMERS", "CityId", "3000000000");                                  // past int
+    row("CUSTOMERS", "CityId", "2.75");
+    row("CUSTOMERS", "VatoffCommissionRate", "7");
+    row("CUSTOMERS", "VatoffCommissionRate", "'1,5'");
+    row("CUSTOMERS", "VatoffCommissionRate", "1e308 * 10");                    // infinity
+    row("INVOICE_VATOFF_MASTER", "InvoiceDate", "'2024-02-30'");
+    row("INVOICE_VATOFF_MASTER", "InvoiceDate", "'2024-05-06 07:08:09.010'");
+    row("INVOICE_VATOFF_MASTER", "InvoiceDate", "'gün'");
+    row("INVOICE_VATOFF_MASTER", "InvoiceDate", "20240506");
+    row("INVOICE_VATOFF_MASTER", "TouristNameSurname", "'AYŞE & ' || char(8232) || ' <x>'");
+}
+
+template <typename T>
+static QByteArray answerOfRecords(QSqlDatabase db, const ListDefinition &list, const TListSearchParams &params,
+                                  const QList<ListCondition> &extra, const ColumnFields &columns, const RowMapper::FieldChoice &keep)
+{
+    QList<T> records = recordsFromRows<T>(ListEngine::runRows(db, list, params, extra), columns);
+    for (T &record : records)
+        RowMapper::blankOthers(&record, T::staticMetaObject, keep);
+    OperationInfo op;
+    op.name = "list";
+    op.result = QMetaType::fromType<QList<T>>();
+    return soap::encodeResponse(op, QVariant::fromValue(records));
+}
+
+template <typename T>
+static QByteArray answerOfRows(QSqlDatabase db, const ListDefinition &list, const TListSearchParams &params,
+                               const QList<ListCondition> &extra, const ColumnFields &columns, const RowMapper::FieldChoice &keep)
+{
+    const QVariant written = listAnswer<T>(db, list, params, extra, columns, keep);
+    if (written.metaType() != QMetaType::fromType<soap::EncodedRecords>())
+        return {};
+    OperationInfo op;
+    op.name = "list";
+    op.result = QMetaType::fromType<QList<T>>();
+    return soap::encodeResponse(op, written);
+}
+
+void TestStore::listAnswersMatchTheRecords()
+{
+    QFETCH(QString, table);
+    QFETCH(QString, column);
+    QFETCH(QString, value);
+    QVERIFY(DemoData::fill(db()));
+    QSqlQuery q(db());
+    QVERIFY2(q.exec(QStringLiteral("UPDATE dbo.%1 SET %2 = %3 WHERE rowid = (SELECT MIN(rowid) FROM dbo.%1)").arg(table, column, value)),
+             qPrintable(q.lastError().text()));
+    QCOMPARE(q.numRowsAffected(), 1);
+
+    const bool customers = table == QLatin1String("CUSTOMERS");
+    const ListDefinition &list = customers ? masterListDefinition(lkCustomers) : vatoffInvoiceList();
+    const ColumnFields columns = customers ? customerColumns() : ColumnFields{};
+    const RowMapper::FieldChoice names = [](QByteArrayView field) { return field == "FirmaId" || field == "FirmaAdi"; };
+    // A value the engine cannot bind itself: the driver reads the rows.
+    const ListCondition driverBound{QStringLiteral("? IS NOT NULL"), {QDate(2024, 1, 1)}};
+    struct Way
+    {
+        const char *what;
+        TListSearchParams params;
+        QList<ListCondition> extra;
+        RowMapper::FieldChoice keep;
+    };
+    const QList<Way> ways = {{"whole list", params(0, 0, 2), {}, {}},
+                             {"first page", params(1, 50, 2), {}, {}},
+                             {"next page", params(2, 3, 2), {}, {}},
+                             {"read by the driver", params(1, 50, 2), {driverBound}, {}},
+                             {"names only", params(1, 50, 2), {}, names}};
+    for (const Way &way : ways) {
+        const QByteArray fromRecords = customers ? answerOfRecords<TCustomer>(db(), list, way.params, way.extra, columns, way.keep)
+                                                 : answerOfRecords<TVatoffInvoiceList>(db(), list, way.params, way.extra, columns, way.keep);
+        const QByteArray fromRows = customers ? answerOfRows<TCustomer>(db(), list, way.params, way.extra, columns, way.keep)
+                                              : answerOfRows<TVatoffInvoiceList>(db(), list, way.params, way.extra, columns, way.keep);
+        QVERIFY2(fromRecords.contains("href=\"#1\""), way.what);
+        QVERIFY2(fromRows == fromRecords, qPrintable(QStringLiteral("%1:\n%2\n%3").arg(QLatin1String(way.what),
+                                                                                    QString::fromUtf8(fromRows.left(3000)),
+                                                                                    QString::fromUtf8(fromRecords.left(3000)))));
+    }
+}
+
 #include "tst_store.moc"
