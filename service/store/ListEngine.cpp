@@ -798,6 +798,7 @@ public:
         : m_inner(inner)
         , m_added(added)
         , m_last(last)
+        , m_keys(size_t(added))
     {
     }
 
@@ -805,21 +806,23 @@ public:
     {
         m_first = int(columns.size()) - m_added;
         m_rows = 0;
+        m_fromDriver = false;
         m_inner.start(columns.first(m_first));
     }
 
+    // The keys of every row are kept as SQLite gives them, reusing the same
+    // room; only the last row's become values.
     void row(sqlite3_stmt *stmt) override
     {
-        m_last->order = boundValue(storedValue(stmt, m_first));
-        m_last->keys.clear();
-        for (int i = m_first + 1; i < m_first + m_added; ++i)
-            m_last->keys.append(boundValue(storedValue(stmt, i)));
+        for (int k = 0; k < m_added; ++k)
+            m_keys[size_t(k)].take(stmt, m_first + k);
         ++m_rows;
         m_inner.row(stmt);
     }
 
     void row(const QVariantList &values) override
     {
+        m_fromDriver = true;
         m_last->order = boundValue(values.value(m_first));
         m_last->keys.clear();
         for (int i = m_first + 1; i < m_first + m_added; ++i)
@@ -828,14 +831,59 @@ public:
         m_inner.row(values.first(m_first));
     }
 
-    qsizetype rows() const { return m_rows; }
+    // How many rows came; the last one's keys go to the position.
+    qsizetype finish()
+    {
+        if (m_rows > 0 && !m_fromDriver) {
+            m_last->order = boundValue(m_keys[0].value());
+            m_last->keys.clear();
+            for (size_t k = 1; k < m_keys.size(); ++k)
+                m_last->keys.append(boundValue(m_keys[k].value()));
+        }
+        return m_rows;
+    }
 
 private:
+    struct Key
+    {
+        int type = SQLITE_NULL;
+        qlonglong integer = 0;
+        double real = 0;
+        std::string bytes;
+
+        void take(sqlite3_stmt *stmt, int column)
+        {
+            type = sqlite3_column_type(stmt, column);
+            if (type == SQLITE_INTEGER) {
+                integer = sqlite3_column_int64(stmt, column);
+            } else if (type == SQLITE_FLOAT) {
+                real = sqlite3_column_double(stmt, column);
+            } else if (type != SQLITE_NULL) {
+                const void *data = type == SQLITE_BLOB ? sqlite3_column_blob(stmt, column) : sqlite3_column_text(stmt, column);
+                bytes.assign(static_cast<const char *>(data), size_t(sqlite3_column_bytes(stmt, column)));
+            }
+        }
+
+        // As storedValue() reads the column.
+        QVariant value() const
+        {
+            switch (type) {
+            case SQLITE_INTEGER: return integer;
+            case SQLITE_FLOAT: return real;
+            case SQLITE_BLOB: return QByteArray(bytes.data(), qsizetype(bytes.size()));
+            case SQLITE_NULL: return QVariant(QMetaType::fromType<QString>());
+            default: return QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
+            }
+        }
+    };
+
     RowSink &m_inner;
     int m_added;
     Position *m_last;
+    std::vector<Key> m_keys;
     int m_first = 0;
     qsizetype m_rows = 0;
+    bool m_fromDriver = false;
 };
 
 class KeyedPage
@@ -936,7 +984,7 @@ private:
         }
         KeyTaker taker(sink, int(m_ordering.ties.size()) + 1, last);
         execute(q, values, m_list, taker);
-        return taker.rows();
+        return taker.finish();
     }
 
     // Rows after the position in the order of the list. NULL order values

@@ -40,13 +40,19 @@ constexpr const char *kEnvNs = "http://schemas.xmlsoap.org/soap/envelope/";
 class XmlOut
 {
 public:
-    XmlOut() { m_buf.reserve(64 * 1024); }
+    XmlOut() { reserve(64 * 1024); }
 
-    void raw(const char *s) { m_buf.append(s); }
+    void raw(const char *s) { put(s, std::strlen(s)); }
     void raw(std::string_view s) { put(s.data(), s.size()); }
-    void raw(const QByteArray &s) { m_buf.append(s.constData(), s.size()); }
-    void raw(char c) { m_buf.append(c); }
-    void reserve(qsizetype more) { m_buf.reserve(m_buf.size() + more); }
+    void raw(const QByteArray &s) { put(s.constData(), size_t(s.size())); }
+    void raw(char c) { *grow(1) = c; }
+    void reserve(qsizetype more)
+    {
+        if (m_size + more > m_buf.size()) {
+            m_buf.resize(m_size + more);
+            m_data = m_buf.data();
+        }
+    }
 
     void text(QStringView s) { escape(s, false); }
     void attrText(QStringView s) { escape(s, true); }
@@ -55,9 +61,9 @@ public:
     // (or a character whose decoding is not plain) takes the decoding way.
     void textUtf8(std::string_view s)
     {
-        const qsizetype mark = m_buf.size();
+        const qsizetype mark = m_size;
         if (!escapeUtf8(s)) {
-            m_buf.resize(mark);
+            m_size = mark;
             escape(QString::fromUtf8(s.data(), qsizetype(s.size())), false);
         }
     }
@@ -98,6 +104,9 @@ public:
 
     QByteArray take()
     {
+        m_buf.resize(m_size);
+        m_data = nullptr;
+        m_size = 0;
         return std::exchange(m_buf, QByteArray());
     }
 
@@ -164,7 +173,7 @@ private:
             case '\n': raw('\n'); break;
             default:
                 if (c >= 0x20)
-                    m_buf.append(char(c));
+                    raw(char(c));
                 break; // the other control characters XML cannot carry
             }
         }
@@ -183,9 +192,7 @@ private:
             while (p < end && *p < 0x80 && *p >= 0x20 && *p != '&' && *p != '<' && *p != '>' && *p != '"')
                 ++p;
             if (p > run) {
-                const qsizetype at = m_buf.size();
-                m_buf.resize(at + qsizetype(p - run));
-                std::copy(run, p, m_buf.data() + at);
+                std::copy(run, p, grow(size_t(p - run)));
                 if (p == end)
                     break;
             }
@@ -201,7 +208,7 @@ private:
                 case '\n': attr ? raw("&#10;") : raw('\n'); break;
                 default:
                     if (c >= 0x20)
-                        m_buf.append(char(c));
+                        raw(char(c));
                     break;
                 }
             } else if (c < 0x800) {
@@ -220,9 +227,22 @@ private:
         }
     }
 
-    void put(const char *p, size_t n) { m_buf.append(p, qsizetype(n)); }
+    // Room for n more bytes at the end, the buffer doubling when full.
+    char *grow(size_t n)
+    {
+        if (m_size + qsizetype(n) > m_buf.size())
+            reserve(std::max(m_buf.size(), qsizetype(n)));
+        char *at = m_data + m_size;
+        m_size += qsizetype(n);
+        return at;
+    }
+    void put(const char *p, size_t n) { std::memcpy(grow(n), p, n); }
 
-    QByteArray m_buf; // handed over whole by take()
+    // Written bytes are the first m_size of the buffer, which take() hands
+    // over whole.
+    QByteArray m_buf;
+    char *m_data = nullptr;
+    qsizetype m_size = 0;
 };
 
 struct MultiRef
