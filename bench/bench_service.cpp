@@ -11,7 +11,7 @@
 // its own in turn), and the single-client round trip as a ratio to the
 // codec's own encode+decode of the same page (CPU time, see BenchTiming.h):
 // once by its wall-clock median, once by the CPU time client and service
-// spend per page.
+// spend per page (and the service's share of it).
 //
 // Usage: bench_service [SERVICE_BINARY] [requests per client] [seconds per run]
 //                      [--list customers|vatoff-products|vatoff-invoices] [--volume N]

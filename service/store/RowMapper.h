@@ -1,8 +1,9 @@
 #pragma once
 
-// Rows into records and records into column values. A column fills the record
-// field of its name; a record whose columns are named otherwise gives a table
-// of column → field. Stored dates and times are read back here, nowhere else.
+// Rows into records and records into column values, and a list's rows
+// straight into its answer. A column fills the record field of its name; a
+// record whose columns are named otherwise gives a table of column → field.
+// Stored dates and times are read back here, nowhere else.
 
 #include "ListEngine.h"
 #include "SoapCodec.h"
