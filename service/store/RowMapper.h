@@ -73,6 +73,8 @@ class AnswerSink : public RowSink
 {
 public:
     AnswerSink(const QMetaObject &meta, const ColumnFields &columns, const FieldChoice &keep = {});
+    AnswerSink(const AnswerSink &) = delete;
+    AnswerSink &operator=(const AnswerSink &) = delete;
     ~AnswerSink() override;
 
     void start(const QStringList &columns) override;
