@@ -9,9 +9,9 @@
 // ratios to page 1. Then, for every list, throughput and
 // latency with 1 and 8 concurrent clients (each volume client walks pages of
 // its own in turn), and the single-client round trip as a ratio to the
-// codec's own encode+decode of the same page (CPU time, see BenchTiming.h):
-// once by its wall-clock median, once by the CPU time client and service
-// spend per page (and the service's share of it).
+// codec's own encode+decode of the same page (its thread's CPU time), the two
+// measured in interleaved rounds: once by the wall clock, once by the CPU
+// time client and service spend per page (and the service's share of it).
 //
 // Usage: bench_service [SERVICE_BINARY] [requests per client] [seconds per run]
 //                      [--list customers|vatoff-products|vatoff-invoices] [--volume N]
@@ -270,6 +270,52 @@ Timing timeEach(const ListChoice &list, const ServiceProcess &service, const QSt
     return t;
 }
 
+// The single-client round trip against the codec's own encode and decode of
+// the same page, in interleaved rounds: each round walks a batch of pages,
+// then runs the codec as often, so that a change in the machine's load
+// touches both sides alike. The wall-clock ratio is taken per round (median
+// round trip over median codec run); the CPU time client and service spent
+// per page is summed over all rounds (the service's is read in clock ticks).
+struct Ratio
+{
+    std::vector<double> wall;    // per round
+    std::vector<double> codecMs; // every codec run, thread CPU
+    double roundTripCpuMs = 0;   // per page, client and service
+    double serviceCpuMs = 0;     // per page, its share
+};
+
+Ratio measureRatio(const ListChoice &list, const ServiceProcess &service, const QString &token, const OperationInfo &op,
+                   const QVariant &pageValue)
+{
+    constexpr int kWarmup = 2, kRounds = 40, kBatch = 15;
+    Ratio ratio;
+    double clientCpu = 0, serviceCpu = 0;
+    int next = 0;
+    for (int round = 0; round < kWarmup + kRounds; ++round) {
+        std::vector<int> batch;
+        for (int k = 0; k < kBatch; ++k)
+            batch.push_back(next++ % list.pageCount);
+        const double serviceStart = serviceCpuMs(service), clientStart = ownCpuMs();
+        const std::vector<double> trips = timePages(list, token, batch);
+        const double serviceUsed = serviceCpuMs(service) - serviceStart, clientUsed = ownCpuMs() - clientStart;
+        std::vector<double> codec;
+        for (int k = 0; k < kBatch; ++k) {
+            const double start = bench::threadCpuMs();
+            (void)soap::decodeResponse(soap::encodeResponse(op, pageValue), op);
+            codec.push_back(bench::threadCpuMs() - start);
+        }
+        if (round < kWarmup)
+            continue;
+        ratio.wall.push_back(quantile(trips, 0.5) / quantile(codec, 0.5));
+        ratio.codecMs.insert(ratio.codecMs.end(), codec.begin(), codec.end());
+        clientCpu += clientUsed;
+        serviceCpu += serviceUsed;
+    }
+    ratio.serviceCpuMs = serviceCpu / (kRounds * kBatch);
+    ratio.roundTripCpuMs = (clientCpu + serviceCpu) / (kRounds * kBatch);
+    return ratio;
+}
+
 void printDepthLine(const QString &what, const Timing &t, const Timing &first)
 {
     const double c = quantile(t.client, 0.5), s = quantile(t.server, 0.5);
@@ -402,47 +448,26 @@ int main(int argc, char *argv[])
                 list.pageCount, perClient, seconds);
     std::printf("%8s %9s %9s %12s %10s %10s %9s %14s %14s\n", "clients", "requests", "failures", "pages/s", "p50 ms",
                 "p99 ms", "rows/req", "service p50", "service p99");
-    double singleClientP50 = 0;
-    double singleClientCpuMs = 0; // client and service CPU per page, 1 client
-    double singleServiceCpuMs = 0; // the service's share of it
     for (int clients : {1, 8}) {
         const qsizetype logStart = service.log().size();
-        const double serviceStart = serviceCpuMs(service);
-        const double clientStart = ownCpuMs();
         const RunResult r = run(list, login.Token, clients, perClient, seconds);
-        if (clients == 1 && r.requests > 0) {
-            singleServiceCpuMs = (serviceCpuMs(service) - serviceStart) / double(r.requests);
-            singleClientCpuMs = singleServiceCpuMs + (ownCpuMs() - clientStart) / double(r.requests);
-        }
         // The service's own time per page during this run, from its request log.
         const std::vector<double> serverMs = serviceTimes(service, logStart, list.operation);
         std::printf("%8d %9lld %9lld %12.1f %10.2f %10.2f %9.1f %11.2f ms %11.2f ms\n", r.clients, r.requests,
                     r.failures, r.requests / r.seconds, r.p50Ms, r.p99Ms,
                     r.requests ? double(r.rows) / r.requests : 0.0, quantile(serverMs, 0.5), quantile(serverMs, 0.99));
         std::fflush(stdout);
-        if (clients == 1)
-            singleClientP50 = r.p50Ms;
     }
 
-    // The codec's own share: encode and decode of one such page, no network, no service.
     const OperationInfo *op = findOperation(list.operation);
     const QVariant pageValue = list.fetch(login.Token, page(0, list.orderColumn)).first;
-    std::vector<bench::Variant> codec{{"codec encode+decode of the page", [&] {
-                                           const QByteArray xml = soap::encodeResponse(*op, pageValue);
-                                           (void)soap::decodeResponse(xml, *op);
-                                       }}};
-    bench::runRounds(codec, 200, 20);
-    std::printf("codec encode+decode of a %d-row page: min %.3f ms, median %.3f ms\n", kPageSize, codec[0].min(),
-                codec[0].median());
-    std::printf("ratio round trip (1 client, p50) / codec encode+decode (median): %.2f\n",
-                singleClientP50 / codec[0].median());
-    // The same in CPU time, which the load of a shared machine inflates less
-    // than the wall clock: what client and service spent per page, both
-    // processes, all threads.
-    std::printf("round trip CPU per page (client + service, 1 client): %.3f ms, of which the service %.3f ms\n",
-                singleClientCpuMs, singleServiceCpuMs);
-    std::printf("ratio round trip CPU (1 client) / codec encode+decode (median): %.2f\n",
-                singleClientCpuMs / codec[0].median());
+    const Ratio ratio = measureRatio(list, service, login.Token, *op, pageValue);
+    std::printf("\ncodec encode+decode of a %d-row page: min %.3f ms, median %.3f ms\n", kPageSize, quantile(ratio.codecMs, 0),
+                quantile(ratio.codecMs, 0.5));
+    std::printf("ratio round trip (1 client) / codec encode+decode, %zu interleaved rounds: min %.2f, median %.2f\n",
+                ratio.wall.size(), quantile(ratio.wall, 0), quantile(ratio.wall, 0.5));
+    std::printf("round trip CPU per page (client + service): %.3f ms, of which the service %.3f ms; ratio to the codec: %.2f\n",
+                ratio.roundTripCpuMs, ratio.serviceCpuMs, ratio.roundTripCpuMs / quantile(ratio.codecMs, 0.5));
     // The floor under every round trip: the smallest call through the same
     // client and HTTP stacks, with next to nothing to encode, look up or decode.
     std::vector<double> floorMs;
@@ -453,6 +478,6 @@ int main(int argc, char *argv[])
         floorMs.push_back(double(t.nsecsElapsed()) / 1e6);
     }
     std::printf("round trip of the smallest call (CheckSession), p50: %.3f ms; ratio to the codec: %.2f\n",
-                quantile(floorMs, 0.5), quantile(floorMs, 0.5) / codec[0].median());
+                quantile(floorMs, 0.5), quantile(floorMs, 0.5) / quantile(ratio.codecMs, 0.5));
     return 0;
 }
