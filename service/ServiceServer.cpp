@@ -26,7 +26,6 @@
 #include <QScopeGuard>
 #include <QTimer>
 #include <QThread>
-#include <QtConcurrent>
 #include <QUrl>
 #include <memory>
 #include <cstdio>
@@ -473,11 +472,18 @@ bool ServiceServer::handleRequest(const QHttpServerRequest &request, QTcpSocket 
             finishForPeer(peer);
             return;
         }
-        QtConcurrent::run(&m_workers, [this, in] { return answer(in); })
-            .then(this, [this, peer, deliver](const Reply &reply) {
-                finishForPeer(peer);
-                deliver(reply);
-            });
+        // A worker answers; the answer goes back to this thread as a queued
+        // call, the one hand-over each way a request needs.
+        m_workers.start([this, peer, deliver, in] {
+            Reply reply = answer(in);
+            QMetaObject::invokeMethod(
+                this,
+                [this, peer, deliver, reply = std::move(reply)] {
+                    finishForPeer(peer);
+                    deliver(reply);
+                },
+                Qt::QueuedConnection);
+        });
     });
     return true;
 }
@@ -512,16 +518,21 @@ ServiceServer::Reply ServiceServer::answer(const Incoming &request)
     }
     Store::setDeadline(request.deadline);
     const auto clear = qScopeGuard([] { Store::setDeadline(QDeadlineTimer::Forever); });
-    try {
-        return dispatch(request);
-    } catch (const std::exception &e) {
-        // Anything a handler did not expect: answer, keep running.
-        std::fprintf(stderr, "internal error: %s\n", e.what());
+    // Anything a handler did not expect: answer, keep running.
+    const auto internalError = [](const char *what) {
+        std::fprintf(stderr, "internal error: %s\n", what);
         Reply reply;
         reply.operation = QStringLiteral("(internal error)");
         reply.status = 500;
         reply.body = "Internal error";
         return reply;
+    };
+    try {
+        return dispatch(request);
+    } catch (const std::exception &e) {
+        return internalError(e.what());
+    } catch (...) {
+        return internalError("unknown exception");
     }
 }
 
