@@ -255,7 +255,7 @@ qint64 accessVersion(QSqlDatabase db)
 struct SessionEntry
 {
     CallerInfo caller; // without the token
-    qint64 lastSeenMs = -1; // since the epoch; -1 when the store has no valid time
+    std::optional<qint64> lastSeenMs; // since the epoch; none when the store has no valid time
     bool active = false;
     bool userGone = false;
     qint64 version = -1;
@@ -328,7 +328,8 @@ SessionEntry readSession(QSqlDatabase db, const QString &key, qint64 version)
         // Converted once here: the local-time conversion reads the zone rules,
         // too slow for every call that the cached entry answers.
         const QDateTime lastSeen = QDateTime::fromString(q.value(1).toString(), kTimeFormat);
-        entry.lastSeenMs = lastSeen.isValid() ? lastSeen.toMSecsSinceEpoch() : -1;
+        if (lastSeen.isValid())
+            entry.lastSeenMs = lastSeen.toMSecsSinceEpoch();
         entry.userGone = q.value(11).toInt() == 0 || q.value(12).toInt() != 1;
         // The statement lets go of its read here: a write that follows a read
         // still open on this connection cannot wait for other writers and fails at once.
@@ -357,7 +358,7 @@ bool resolveCaller(RequestContext &ctx, const QString &token, bool touch)
     if (!entry->active)
         return false;
 
-    const qint64 idleMs = entry->lastSeenMs >= 0 ? QDateTime::currentMSecsSinceEpoch() - entry->lastSeenMs : 0;
+    const qint64 idleMs = entry->lastSeenMs ? QDateTime::currentMSecsSinceEpoch() - *entry->lastSeenMs : 0;
     const qint64 limitMs = idleLimitMs(ctx);
     if ((limitMs > 0 && idleMs > limitMs) || entry->userGone) {
         runQuery(ctx.db, "DELETE FROM dbo.USER_SESSIONS WHERE SessionId = ?", {key});
