@@ -14,6 +14,9 @@
 #include "UserHandlers.h"
 #include "VatoffHandlers.h"
 
+#include <stdexcept>
+#include <string>
+
 void registerAllHandlers(HandlerRegistry &registry)
 {
     registerSessionHandlers(registry);
@@ -29,4 +32,10 @@ void registerAllHandlers(HandlerRegistry &registry)
     registerOFTInvoiceHandlers(registry);
     registerPurchaseInstructionHandlers(registry);
     registerTaxfreeHandlers(registry);
+
+    // Every operation of the contract is answered, or the service does not start.
+    for (const OperationInfo &operation : velstorOperations()) {
+        if (!registry.soapHandler(QString::fromLatin1(operation.name)))
+            throw std::logic_error(std::string(operation.name) + " has no handler");
+    }
 }

@@ -1,6 +1,7 @@
 #include "CurrencyHandlers.h"
 
 #include "HandlerSupport.h"
+#include "SoapHandlerTypes.h"
 #include "VelstorRecords.h"
 #include "store/RowMapper.h"
 #include "store/Store.h"
@@ -9,13 +10,11 @@
 
 namespace {
 
-QVariant getCurrencyRate(RequestContext &ctx, const OperationArgs &args)
+TCurrencyRate getCurrencyRate(RequestContext &ctx, int currency, const QDate &date)
 {
-    const int currency = args.get<int>("CurrencyId");
-    const QDate date = args.get<QDate>("CurrencyRateDate");
     TCurrencyRate rate;
     if (!date.isValid())
-        return QVariant::fromValue(rate);
+        return rate;
     QSqlQuery q = runQuery(ctx.db,
                            QStringLiteral("SELECT R.RateId, R.CurrencyId, D.Code AS CurrencyCode, D.Name AS CurrencyName, "
                                           "R.RateDate AS CurrencyRateDate, R.RateTime AS CurrencyRateTime, R.CurrencyRate "
@@ -24,13 +23,12 @@ QVariant getCurrencyRate(RequestContext &ctx, const OperationArgs &args)
                            {currency, Store::dateText(date)});
     if (q.next())
         rate = recordFromRow<TCurrencyRate>(q.record());
-    return QVariant::fromValue(rate);
+    return rate;
 }
 
-QVariant setCurrencyRate(RequestContext &ctx, const OperationArgs &args)
+int setCurrencyRate(RequestContext &ctx, const TCurrencyRate &r, const QString &operation)
 {
-    const TCurrencyRate r = args.get<TCurrencyRate>("CurrencyRec");
-    const auto op = permittedOperation(ctx, args.get<QString>("Operation"), MenuId::Currencies);
+    const auto op = permittedOperation(ctx, operation, MenuId::Currencies);
     if (!op)
         return ResultCode::Refused;
     StoreTransaction transaction(ctx.db);
@@ -50,13 +48,13 @@ QVariant setCurrencyRate(RequestContext &ctx, const OperationArgs &args)
         saveRow(ctx, *op, QStringLiteral("dbo.CURRENCY_RATES"), values, QStringLiteral("RateId"), r.RateId);
     }
     transaction.commit();
-    return 0;
+    return ResultCode::Ok;
 }
 
-QVariant getCurrencyId(RequestContext &ctx, const OperationArgs &args)
+int getCurrencyId(RequestContext &ctx, const QString &code)
 {
     QSqlQuery q = runQuery(ctx.db, QStringLiteral("SELECT DefinitionId FROM dbo.DEFINITIONS WHERE RecordType = ? AND RecStat = 1 AND Code = ?"),
-                           {int(tdDoviz), args.get<QString>("CurrencyCode").trimmed()});
+                           {int(tdDoviz), code.trimmed()});
     return q.next() ? q.value(0).toInt() : -1;
 }
 
@@ -64,7 +62,7 @@ QVariant getCurrencyId(RequestContext &ctx, const OperationArgs &args)
 
 void registerCurrencyHandlers(HandlerRegistry &registry)
 {
-    registry.addSoap("getCurrencyRate", getCurrencyRate);
-    registry.addSoap("setCurrencyRate", setCurrencyRate);
-    registry.addSoap("getCurrencyId", getCurrencyId);
+    addSoapHandler<SoapOperation::getCurrencyRate>(registry, getCurrencyRate);
+    addSoapHandler<SoapOperation::setCurrencyRate>(registry, setCurrencyRate);
+    addSoapHandler<SoapOperation::getCurrencyId>(registry, getCurrencyId);
 }

@@ -1,6 +1,7 @@
 #include "CustomerHandlers.h"
 
 #include "HandlerSupport.h"
+#include "SoapHandlerTypes.h"
 #include "VelstorRecords.h"
 #include "store/ListTypes.h"
 #include "store/RowMapper.h"
@@ -32,22 +33,22 @@ const ColumnFields &customerColumns()
 
 namespace {
 
-QVariant getCustomer(RequestContext &ctx, const OperationArgs &args)
+TCustomer getCustomer(RequestContext &ctx, const QString &customerId)
 {
-    const int id = args.get<QString>("CustomerId").trimmed().toInt();
+    const int id = customerId.trimmed().toInt();
     // The customer window and the special-invoice approval window read it.
     requireLookup(ctx, {MenuId::Customers, MenuId::OFTFastApprove});
     requireCompany(ctx, id);
     QSqlQuery q = runQuery(ctx.db, QStringLiteral("SELECT * FROM dbo.CUSTOMERS WHERE CustomerId = ? AND RecStat = 1"), {id});
-    return QVariant::fromValue(q.next() ? recordFromRow<TCustomer>(q.record(), customerColumns()) : TCustomer{});
+    return q.next() ? recordFromRow<TCustomer>(q.record(), customerColumns()) : TCustomer{};
 }
 
-QVariant setCustomer(RequestContext &ctx, const OperationArgs &args)
+int setCustomer(RequestContext &ctx, const TCustomer &sent, const QString &operation)
 {
-    TCustomer c = args.get<TCustomer>("CustomerRecord");
+    TCustomer c = sent;
     c.FirmaKodu = c.FirmaKodu.trimmed();
     c.FirmaAdi = c.FirmaAdi.trimmed();
-    const auto op = permittedOperation(ctx, args.get<QString>("Operation"), MenuId::Customers);
+    const auto op = permittedOperation(ctx, operation, MenuId::Customers);
     if (!op)
         return ResultCode::Refused;
     // A company-bound user may only change its own company.
@@ -75,37 +76,36 @@ QVariant setCustomer(RequestContext &ctx, const OperationArgs &args)
         }
     }
     transaction.commit();
-    return 0;
+    return ResultCode::Ok;
 }
 
-QVariant listCustomer(RequestContext &ctx, const OperationArgs &args)
+QVariant listCustomer(RequestContext &ctx, const TListSearchParams &params)
 {
     // Company choice lists need the names only, not rates or account codes.
     RowMapper::FieldChoice keep;
     if (!mayLookAt(ctx, MenuId::Customers))
         keep = [](QByteArrayView field) { return field == "FirmaId" || field == "FirmaKodu" || field == "FirmaAdi"; };
-    return listAnswer<TCustomer>(ctx.db, masterListDefinition(lkCustomers), args.get<TListSearchParams>("SearchParams"),
+    return listAnswer<TCustomer>(ctx.db, masterListDefinition(lkCustomers), params,
                                  companyScope(ctx, QStringLiteral("C.CustomerId")), customerColumns(), keep);
 }
 
-QVariant getCustomerShop(RequestContext &ctx, const OperationArgs &args)
+TCustomerShopRecord getCustomerShop(RequestContext &ctx, const QString &shopId)
 {
     requireLookup(ctx, MenuId::CustomerShops);
     QSqlQuery q = runQuery(ctx.db,
                            QStringLiteral("SELECT S.*, C.CustomerName FROM dbo.CUSTOMER_SHOPS S JOIN dbo.CUSTOMERS C ON C.CustomerId = S.CustomerId "
                                           "WHERE S.ShopId = ? AND S.RecStat = 1"),
-                           {args.get<QString>("CustomerShopId").trimmed().toInt()});
+                           {shopId.trimmed().toInt()});
     if (!q.next())
-        return QVariant::fromValue(TCustomerShopRecord{});
+        return {};
     const auto shop = recordFromRow<TCustomerShopRecord>(q.record());
     requireCompany(ctx, shop.CustomerId);
-    return QVariant::fromValue(shop);
+    return shop;
 }
 
-QVariant setCustomerShop(RequestContext &ctx, const OperationArgs &args)
+int setCustomerShop(RequestContext &ctx, const TCustomerShopRecord &s, const QString &operation)
 {
-    const TCustomerShopRecord s = args.get<TCustomerShopRecord>("CustomerShopRecord");
-    const auto op = permittedOperation(ctx, args.get<QString>("Operation"), MenuId::CustomerShops);
+    const auto op = permittedOperation(ctx, operation, MenuId::CustomerShops);
     if (!op)
         return ResultCode::Refused;
     const int own = ctx.caller.ownCompany();
@@ -126,13 +126,14 @@ QVariant setCustomerShop(RequestContext &ctx, const OperationArgs &args)
             updateRow(ctx.db, QStringLiteral("dbo.CUSTOMER_SHOPS"), values, QStringLiteral("ShopId"), s.ShopId);
     }
     transaction.commit();
-    return 0;
+    return ResultCode::Ok;
 }
 
-QVariant listCustomerShop(RequestContext &ctx, const OperationArgs &args)
+// CustomerShopId names the company whose shops are listed.
+QVariant listCustomerShop(RequestContext &ctx, const QString &customerShopId, const TListSearchParams &params)
 {
     QList<ListCondition> extra = companyScope(ctx, QStringLiteral("S.CustomerId"));
-    const QString customer = args.get<QString>("CustomerShopId").trimmed();
+    const QString customer = customerShopId.trimmed();
     if (!customer.isEmpty()) {
         bool ok = false;
         const int id = customer.toInt(&ok);
@@ -141,17 +142,17 @@ QVariant listCustomerShop(RequestContext &ctx, const OperationArgs &args)
         extra.append({QStringLiteral("S.CustomerId = ?"), {id}});
     }
     return listAnswer<TCustomerShopRecord>(ctx.db, masterListDefinition(lkCustomerShops),
-                                           args.get<TListSearchParams>("SearchParams"), extra);
+                                           params, extra);
 }
 
 } // namespace
 
 void registerCustomerHandlers(HandlerRegistry &registry)
 {
-    registry.addSoap("getCustomer", getCustomer);
-    registry.addSoap("setCustomer", setCustomer);
-    registry.addSoap("listCustomer", listCustomer);
-    registry.addSoap("getCustomerShop", getCustomerShop);
-    registry.addSoap("setCustomerShop", setCustomerShop);
-    registry.addSoap("listCustomerShop", listCustomerShop);
+    addSoapHandler<SoapOperation::getCustomer>(registry, getCustomer);
+    addSoapHandler<SoapOperation::setCustomer>(registry, setCustomer);
+    addSoapHandler<SoapOperation::listCustomer>(registry, listCustomer);
+    addSoapHandler<SoapOperation::getCustomerShop>(registry, getCustomerShop);
+    addSoapHandler<SoapOperation::setCustomerShop>(registry, setCustomerShop);
+    addSoapHandler<SoapOperation::listCustomerShop>(registry, listCustomerShop);
 }

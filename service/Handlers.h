@@ -7,6 +7,7 @@
 // refusal by returning the operation's failure code or, for reads, by
 // throwing ServiceFault.
 
+#include "Flags.h"
 #include "ServiceFault.h"
 #include "VelstorCodes.h"
 #include "VelstorOperations.h"
@@ -36,7 +37,7 @@ struct CallerInfo
     QList<quint8> rights;
 
     // Types 2 and 3 work for one company only.
-    bool isCompanyBound() const { return userType == 2 || userType == 3; }
+    bool isCompanyBound() const { return userType == UserType::CompanyAdmin || userType == UserType::CompanyUser; }
     // The company a bound caller works for; -1 for the others.
     int ownCompany() const { return isCompanyBound() ? customerId : -1; }
 };
@@ -75,6 +76,9 @@ public:
     {
         return m_values.value(indexOf(name, QMetaType::fromType<T>())).template value<T>();
     }
+    // The argument at a wire position; the typed registration
+    // (SoapHandlerTypes.h) reads them so, its types fixed by the contract.
+    template <typename T> T at(int index) const { return m_values.value(index).template value<T>(); }
 
 private:
     int indexOf(const char *name, QMetaType type) const;

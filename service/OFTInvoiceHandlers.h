@@ -13,13 +13,7 @@
 
 void registerOFTInvoiceHandlers(HandlerRegistry &registry);
 
-// Failure codes of setInvoiceOFT and approveInvoiceOFT besides -1.
-namespace SpecialInvoiceResult {
-constexpr int NumberTaken = 2;       // the company already has an invoice of that serial and number
-constexpr int ApproveNoTaken = 8;    // the customs approval number approves another invoice
-constexpr int Approved = 10;         // an approved invoice is neither changed nor deleted
-constexpr int Printed = 11;          // nor is a printed one
-} // namespace SpecialInvoiceResult
+// SpecialInvoiceResult: VelstorResults.h, generated from the contract.
 
 // System administrators and customs officers: they fill in the customs part
 // of a special invoice, and only their prints count (a printed document is

@@ -1,6 +1,7 @@
 #include "ProductHandlers.h"
 
 #include "HandlerSupport.h"
+#include "SoapHandlerTypes.h"
 #include "VelstorRecords.h"
 #include "store/ListTypes.h"
 #include "store/RowMapper.h"
@@ -10,21 +11,19 @@
 
 namespace {
 
-QVariant getOFTProduct(RequestContext &ctx, const OperationArgs &args)
+TOFTProduct getOFTProduct(RequestContext &ctx, int id, const QString &productCode)
 {
-    const int id = args.get<int>("OFTProductID");
-    const QString code = args.get<QString>("xProductCode").trimmed();
+    const QString code = productCode.trimmed();
     const QString select = QStringLiteral("SELECT P.*, COALESCE(U.Code, '') AS BIRIM_KODU FROM dbo.OFT_PRODUCTS P "
                                           "LEFT JOIN dbo.DEFINITIONS U ON U.DefinitionId = P.BIRIM_ID WHERE P.RecStat = 1 AND ");
     QSqlQuery q = id > 0 ? runQuery(ctx.db, select + QStringLiteral("P.URUN_ID = ?"), {id})
                          : runQuery(ctx.db, select + QStringLiteral("P.URUN_KODU = ?"), {code});
-    return QVariant::fromValue(q.next() ? recordFromRow<TOFTProduct>(q.record()) : TOFTProduct{});
+    return q.next() ? recordFromRow<TOFTProduct>(q.record()) : TOFTProduct{};
 }
 
-QVariant setOFTProduct(RequestContext &ctx, const OperationArgs &args)
+int setOFTProduct(RequestContext &ctx, const TOFTProduct &p, const QString &operation)
 {
-    const TOFTProduct p = args.get<TOFTProduct>("OFTProduct");
-    const auto op = permittedOperation(ctx, args.get<QString>("Operation"), MenuId::OFTProducts);
+    const auto op = permittedOperation(ctx, operation, MenuId::OFTProducts);
     if (!op)
         return ResultCode::Refused;
     StoreTransaction transaction(ctx.db);
@@ -49,25 +48,23 @@ QVariant setOFTProduct(RequestContext &ctx, const OperationArgs &args)
         saveRow(ctx, *op, QStringLiteral("dbo.OFT_PRODUCTS"), values, QStringLiteral("URUN_ID"), p.URUN_ID);
     }
     transaction.commit();
-    return 0;
+    return ResultCode::Ok;
 }
 
-QVariant listOFTProduct(RequestContext &ctx, const OperationArgs &args)
+QVariant listOFTProduct(RequestContext &ctx, const TListSearchParams &params)
 {
-    return listAnswer<TOFTProduct>(ctx.db, masterListDefinition(lkOFTProducts), args.get<TListSearchParams>("SearchParams"));
+    return listAnswer<TOFTProduct>(ctx.db, masterListDefinition(lkOFTProducts), params);
 }
 
-QVariant getVatoffProduct(RequestContext &ctx, const OperationArgs &args)
+TVatoffProduct getVatoffProduct(RequestContext &ctx, int id, const QString &productCode, int given)
 {
     // The product window and the invoice entry (a line's product code) read it.
     requireLookup(ctx, {MenuId::VatoffProducts, MenuId::VatoffInvoiceEntry});
-    const int id = args.get<int>("VatoffProductID");
-    const QString code = args.get<QString>("xProductCode").trimmed();
+    const QString code = productCode.trimmed();
     // A company of -1 is not given: a company user's own company, else the code alone.
-    const int given = args.get<int>("xCustomerId");
     const int customer = given > 0 ? given : ctx.caller.ownCompany();
     if (id <= 0 && code.isEmpty())
-        return QVariant::fromValue(TVatoffProduct{});
+        return {};
     QString sql = QStringLiteral(
         "SELECT P.*, COALESCE(U.Name, '') AS ProductUnitName, COALESCE(PG.Name, '') AS ProductGroupName FROM dbo.VATOFF_PRODUCTS P "
         "LEFT JOIN dbo.DEFINITIONS U ON U.DefinitionId = P.ProductUnitId "
@@ -87,16 +84,15 @@ QVariant getVatoffProduct(RequestContext &ctx, const OperationArgs &args)
     }
     QSqlQuery q = runQuery(ctx.db, sql, values);
     if (!q.next())
-        return QVariant::fromValue(TVatoffProduct{});
+        return {};
     const auto product = recordFromRow<TVatoffProduct>(q.record());
     requireCompany(ctx, product.CustomerId);
-    return QVariant::fromValue(product);
+    return product;
 }
 
-QVariant setVatoffProduct(RequestContext &ctx, const OperationArgs &args)
+int setVatoffProduct(RequestContext &ctx, const TVatoffProduct &p, const QString &operation)
 {
-    const TVatoffProduct p = args.get<TVatoffProduct>("VatoffProduct");
-    const auto op = permittedOperation(ctx, args.get<QString>("Operation"), MenuId::VatoffProducts);
+    const auto op = permittedOperation(ctx, operation, MenuId::VatoffProducts);
     if (!op)
         return ResultCode::Refused;
     const int own = ctx.caller.ownCompany();
@@ -125,16 +121,16 @@ QVariant setVatoffProduct(RequestContext &ctx, const OperationArgs &args)
         saveRow(ctx, *op, QStringLiteral("dbo.VATOFF_PRODUCTS"), values, QStringLiteral("ProductId"), p.ProductId);
     }
     transaction.commit();
-    return 0;
+    return ResultCode::Ok;
 }
 
-QVariant listVatoffProduct(RequestContext &ctx, const OperationArgs &args)
+QVariant listVatoffProduct(RequestContext &ctx, const TListSearchParams &params)
 {
-    return listAnswer<TVatoffProduct>(ctx.db, masterListDefinition(lkVatoffProducts), args.get<TListSearchParams>("SearchParams"),
+    return listAnswer<TVatoffProduct>(ctx.db, masterListDefinition(lkVatoffProducts), params,
                                       companyScope(ctx, QStringLiteral("P.CustomerId")));
 }
 
-QVariant getAvailableProductGroups(RequestContext &ctx, const OperationArgs &)
+QVariant getAvailableProductGroups(RequestContext &ctx, const TListSearchParams &)
 {
     // The report sends its invoice filter and page here; the groups are its
     // columns, the same for every page and filter.
@@ -156,11 +152,11 @@ TDatasetProductGroupNameList availableProductGroups(QSqlDatabase db)
 
 void registerProductHandlers(HandlerRegistry &registry)
 {
-    registry.addSoap("getOFTProduct", getOFTProduct);
-    registry.addSoap("setOFTProduct", setOFTProduct);
-    registry.addSoap("listOFTProduct", listOFTProduct);
-    registry.addSoap("getVatoffProduct", getVatoffProduct);
-    registry.addSoap("setVatoffProduct", setVatoffProduct);
-    registry.addSoap("listVatoffProduct", listVatoffProduct);
-    registry.addSoap("GetAvaliableProductGroups", getAvailableProductGroups);
+    addSoapHandler<SoapOperation::getOFTProduct>(registry, getOFTProduct);
+    addSoapHandler<SoapOperation::setOFTProduct>(registry, setOFTProduct);
+    addSoapHandler<SoapOperation::listOFTProduct>(registry, listOFTProduct);
+    addSoapHandler<SoapOperation::getVatoffProduct>(registry, getVatoffProduct);
+    addSoapHandler<SoapOperation::setVatoffProduct>(registry, setVatoffProduct);
+    addSoapHandler<SoapOperation::listVatoffProduct>(registry, listVatoffProduct);
+    addSoapHandler<SoapOperation::GetAvaliableProductGroups>(registry, getAvailableProductGroups);
 }

@@ -10,9 +10,4 @@
 
 void registerPurchaseInstructionHandlers(HandlerRegistry &registry);
 
-// Failure codes of setDABRecord besides -1.
-namespace PurchaseInstructionResult {
-constexpr int NumberTaken = 2;     // another instruction has that number
-constexpr int Printed = 11;        // a printed instruction is not changed (it may be deleted)
-constexpr int OverOpenAmount = 13; // a line takes more than its special invoice leaves open
-} // namespace PurchaseInstructionResult
+// PurchaseInstructionResult: VelstorResults.h, generated from the contract.

@@ -18,19 +18,7 @@
 // The VAT rates of a refund, in the order of the record's groups of four.
 inline constexpr std::array<int, 4> kTaxfreeRates = {8, 10, 18, 20};
 
-// Result codes of setTaxfreePayment and setTaxfreeStatus beyond 0.
-namespace TaxfreeResult {
-constexpr int Ok = 0;
-constexpr int Refused = -1;        // no such record, or an unknown failure
-constexpr int NoRight = 1;         // the caller may not do this
-constexpr int AlreadyPaid = 2;     // a live refund of that invoice exists
-constexpr int Invalid = 3;         // a field is missing or wrong
-constexpr int BadOperation = 5;    // not "S", "U" or "D"
-constexpr int NotDelivered = 7;    // no invoice book of that serial and number reached that shop
-constexpr int BalanceShort = 8;    // the safe would go below zero
-constexpr int InSummary = 9;       // linked to a summary
-constexpr int TransferExists = 100;
-} // namespace TaxfreeResult
+// TaxfreeResult: VelstorResults.h, generated from the contract.
 
 // VAT of a tax base at a rate, half-up to kuruş.
 Decimal vatOf(Decimal base, int rate);

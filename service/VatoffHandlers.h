@@ -21,14 +21,8 @@ constexpr int StatusReport = 61;
 constexpr int ProductGroupReport = 62;
 } // namespace VatoffMenu
 
-// Answers of setInvoiceVatoff and approveInvoiceVatoff besides 0 and -1.
+// The oldest invoice date setInvoiceVatoff accepts (older: VatoffResult::TooOld).
 namespace VatoffResult {
-constexpr int NumberTaken = 2;      // serial and number already used by the company
-constexpr int ApproveNoTaken = 8;   // approval number already given to another invoice
-constexpr int LinkedToSummary = 9;
-constexpr int Approved = 10;
-constexpr int Printed = 11;
-constexpr int TooOld = 12;          // invoice date more than kMaxAgeDays before today
 constexpr int kMaxAgeDays = 90;
 } // namespace VatoffResult
 

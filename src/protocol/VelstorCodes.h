@@ -5,6 +5,8 @@
 // "no date" rule and the column numbers of the paged lists. One table each, so
 // the two sides cannot drift apart.
 
+#include "VelstorResults.h"
+
 #include <QDate>
 #include <QList>
 #include <QString>
@@ -88,27 +90,6 @@ std::optional<OperationWord> parseOperationWord(const QString &text);
 QString operationWordText(OperationWord word);
 // The right an operation word needs: Append, Update or Delete.
 RightKind rightForOperation(OperationWord word);
-
-// Result codes of the set… operations (0 is success everywhere).
-namespace ResultCode {
-constexpr int Ok = 0;
-constexpr int Refused = -1;      // the request was not acceptable
-constexpr int NoRight = 1;       // the caller lacks the right of the menu ID
-constexpr int NotFound = 2;      // no such record, or not the caller's company
-constexpr int Invalid = 3;       // the record breaks a rule (password rules, names, sizes)
-constexpr int Duplicate = 4;     // the key is already taken
-constexpr int BadOperation = 5;  // the operation word is not "S", "U" or "D"
-constexpr int InUse = 6;         // still referenced (a group with users)
-constexpr int DefinitionExists = 100; // setDefinition: the code is taken under this parent
-constexpr int CodeTaken = DefinitionExists; // the other master-data set… operations: the code is taken
-} // namespace ResultCode
-
-// Answers of the REST password change.
-namespace PasswordChangeResult {
-constexpr int WrongPassword = 1;
-constexpr int Changed = 2;
-constexpr int RulesBroken = 3; // the new password breaks the password rules
-} // namespace PasswordChangeResult
 
 // The zero date (1899-12-30) and anything before 1900-01-01, like a null
 // date, mean "no date".
