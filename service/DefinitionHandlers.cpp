@@ -89,7 +89,7 @@ QVariant setDefinition(RequestContext &ctx, const OperationArgs &args)
                       QStringLiteral("DefinitionId"), d.xID);
     }
     transaction.commit();
-    return 0;
+    return ResultCode::Ok;
 }
 
 const ListDefinition &definitionDataSet()
@@ -205,7 +205,7 @@ QJsonValue setPaymentAgencyAuthorisedSafeList(RequestContext &ctx, const QString
                  {int(tdOdemeAcentesiYetkiliKasa), QString::number(safe), name, agency, ctx.caller.userId, Store::nowText()});
     }
     transaction.commit();
-    return 0;
+    return ResultCode::Ok;
 }
 
 } // namespace

@@ -55,7 +55,7 @@ const ListDefinition &deliveryList()
 QList<ListCondition> deliveryScope(const RequestContext &ctx)
 {
     QList<ListCondition> scope = companyScope(ctx, QStringLiteral("D.CustomerId"));
-    if (ctx.caller.userType == 3)
+    if (ctx.caller.userType == UserType::CompanyUser)
         scope.append({QStringLiteral("D.ShopId = ?"), {ctx.caller.shopId}});
     return scope;
 }
@@ -85,7 +85,7 @@ QVariant getInvoiceDelivery(RequestContext &ctx, const OperationArgs &args)
 bool deliveryIsValid(const RequestContext &ctx, const TInvoiceDelivery &d)
 {
     const CallerInfo &c = ctx.caller;
-    if ((c.ownCompany() != -1 && d.CustomerId != c.ownCompany()) || (c.userType == 3 && d.ShopId != c.shopId))
+    if ((c.ownCompany() != -1 && d.CustomerId != c.ownCompany()) || (c.userType == UserType::CompanyUser && d.ShopId != c.shopId))
         return false;
     return !d.InvoiceSerial.trimmed().isEmpty() && d.InvoiceFirst >= 1 && d.InvoiceLast >= d.InvoiceFirst
         && d.PrintYear >= 1900 && d.PrintYear <= 9999

@@ -122,7 +122,7 @@ void registerGroupHandlers(HandlerRegistry &registry)
     registry.addSoap("getUsersGroupType", [](RequestContext &ctx, const OperationArgs &) {
         TDatasetUserGroupTypes types;
         for (int type = 1; type <= 6; ++type) {
-            if (ctx.caller.isCompanyBound() && type != 2 && type != 3)
+            if (ctx.caller.isCompanyBound() && type != UserType::CompanyAdmin && type != UserType::CompanyUser)
                 continue;
             types.append({userGroupTypeName(type), type});
         }

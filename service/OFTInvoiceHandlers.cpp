@@ -311,7 +311,7 @@ QVariant setInvoiceOFT(RequestContext &ctx, const OperationArgs &args)
     TOFTInvoice stored;
     if (op == OperationWord::Store) {
         // Customs approve special invoices; they do not enter them.
-        if (ctx.caller.userType == 4)
+        if (ctx.caller.userType == UserType::CustomOfficer)
             return ResultCode::Refused;
         const int own = ctx.caller.ownCompany();
         stored.FATURA_FIRMA_ID = own != -1 ? own : sent.FATURA_FIRMA_ID;
@@ -321,9 +321,9 @@ QVariant setInvoiceOFT(RequestContext &ctx, const OperationArgs &args)
         const auto found = invoiceInReach(ctx, sent.ID);
         if (!found)
             return ResultCode::Refused;
-        if (found->ONAYLANDI == QLatin1String("E"))
+        if (found->ONAYLANDI == Flag::Yes)
             return Result::Approved;
-        if (found->FATURA_YAZDIRILDIHARF == QLatin1String("E"))
+        if (found->FATURA_YAZDIRILDIHARF == Flag::Yes)
             return Result::Printed;
         stored = *found;
     }
@@ -354,7 +354,7 @@ QVariant setInvoiceOFT(RequestContext &ctx, const OperationArgs &args)
         const int printed = worksOnCustomsSide(ctx.caller) ? qMax(sent.FATURA_YAZDIRILDI, 0) : 0;
         QSqlQuery q = insertRow(ctx.db, kMaster,
                                 values + ColumnValues{{"CustomerId", stored.FATURA_FIRMA_ID}, {"InvoicePrinted", printed},
-                                                      {"InvoicePrintedC", printed > 0 ? QStringLiteral("E") : QStringLiteral("H")},
+                                                      {"InvoicePrintedC", Flag::yesNo(printed > 0)},
                                                       {"CreatedBy", ctx.caller.userId}, {"CreateDate", now}});
         invoiceId = q.lastInsertId().toInt();
     } else {
@@ -464,12 +464,12 @@ QVariant approveInvoiceOFT(RequestContext &ctx, const OperationArgs &args)
     if (!worksOnCustomsSide(ctx.caller) || !ctx.hasRight(MenuId::OFTFastApprove, RightKind::Update))
         return ResultCode::Refused;
     const QString number = sent.ONAY_NO.trimmed();
-    if (sent.ONAYLANDI.trimmed() != QLatin1String("E") || IsNoDate(sent.ONAY_TARIHI) || number.isEmpty())
+    if (sent.ONAYLANDI.trimmed() != Flag::Yes || IsNoDate(sent.ONAY_TARIHI) || number.isEmpty())
         return ResultCode::Refused;
     StoreTransaction transaction(ctx.db);
     const auto invoice = invoiceInReach(ctx, sent.ID);
     // Customs approve the printed document.
-    if (!invoice || invoice->FATURA_YAZDIRILDIHARF != QLatin1String("E"))
+    if (!invoice || invoice->FATURA_YAZDIRILDIHARF != Flag::Yes)
         return ResultCode::Refused;
     const int id = parseId(invoice->ID);
     if (rowExists(ctx.db, QStringLiteral("SELECT 1 FROM dbo.INVOICE_OFT_MASTER WHERE InvoiceApproveNo = ? AND RecStat = 1 AND InvoiceId <> ?"),
@@ -503,7 +503,7 @@ QVariant setPrintCountInvoiceOFT(RequestContext &ctx, const OperationArgs &args)
 
 bool worksOnCustomsSide(const CallerInfo &caller)
 {
-    return caller.userType == 1 || caller.userType == 4;
+    return caller.userType == UserType::SystemAdmin || caller.userType == UserType::CustomOfficer;
 }
 
 SpecialInvoiceAmounts specialInvoiceAmounts(const QList<SpecialInvoiceLine> &lines)

@@ -148,7 +148,7 @@ int checkInstruction(const RequestContext &ctx, const TDABRecord &sent, int dabI
                                               "LEFT JOIN (%2) T ON T.InvoiceId = M.InvoiceId WHERE M.InvoiceId = ? AND M.RecStat = 1")
                                    .arg(kOpenKurus, takenByInvoice(true)),
                                {dabId, it.key()});
-        if (!q.next() || q.value(1).toInt() != sent.DABDovizID || q.value(2).toString() != QLatin1String("E"))
+        if (!q.next() || q.value(1).toInt() != sent.DABDovizID || q.value(2).toString() != Flag::Yes)
             return ResultCode::Refused;
         const int company = q.value(0).toInt();
         if (out->customerId != -1 && company != out->customerId)
@@ -219,7 +219,7 @@ QVariant setDABRecord(RequestContext &ctx, const OperationArgs &args)
         if (!stored)
             return ResultCode::Refused;
         // A printed instruction went to the bank: it may be withdrawn, not changed.
-        if (op == OperationWord::Update && stored->DABPrinted == QLatin1String("E"))
+        if (op == OperationWord::Update && stored->DABPrinted == Flag::Yes)
             return Result::Printed;
         dabId = parseId(stored->DABID);
         storedCompany = stored->DABFirmaID;

@@ -239,7 +239,7 @@ QJsonArray agencyCommissionsDataSet(RequestContext &ctx, const QList<TWhereItem>
     requireLookup(ctx, MenuId::AgencyCommissionReport);
     QList<ListCondition> scope = paymentScope(ctx, QStringLiteral("TP"));
     // A safe may serve several agencies: an agency's users see their agency's payments.
-    if (ctx.caller.userType == 6)
+    if (ctx.caller.userType == UserType::PaymentAgency)
         scope.append({QStringLiteral("TP.PaymentAgencyId = ?"), {ctx.caller.paymentAgencyId}});
     return runDataSet(ctx, agencyCommissions(), items, scope);
 }

@@ -181,7 +181,7 @@ private:
         return answer(TaxfreeResult::Invalid, QStringLiteral("Alan boş olamaz: ") + field);
     }
 
-    bool isAgency() const { return m_ctx.caller.userType == 6; }
+    bool isAgency() const { return m_ctx.caller.userType == UserType::PaymentAgency; }
 
     // U and D work on a live payment the caller can reach; S sends a kind.
     std::optional<TVelstorResult> loadStored()
@@ -294,7 +294,7 @@ private:
         p.CurrencyRate = rate.toDouble();
         p.CurrencyTotal = foreign.toDouble();
         p.RecordType = 2;
-        p.eInvoice = QStringLiteral("H");
+        p.eInvoice = Flag::No;
         return p;
     }
 
@@ -312,7 +312,7 @@ private:
             if (!rowExists(m_ctx.db, QStringLiteral("SELECT 1 FROM dbo.CUSTOMER_SHOPS WHERE ShopId = ? AND CustomerId = ? AND RecStat = 1"),
                            {p.ShopId, p.CustomerId}))
                 return invalid(QStringLiteral("Şube"));
-            if (c.userType == 3 && p.ShopId != c.shopId)
+            if (c.userType == UserType::CompanyUser && p.ShopId != c.shopId)
                 return answer(TaxfreeResult::NoRight, QStringLiteral("Bu şubenin kayıtlarına erişim yetkiniz yok!"));
         }
         m_safe = findSafe(m_ctx.db, p.AccountsPayableId);
@@ -323,7 +323,7 @@ private:
         // bank-transfer accounts are nobody's till).
         const bool ownSafe = p.AccountsPayableId == c.paymentSafeId;
         if ((isAgency() && (!ownSafe || !agencyMayUseSafe(m_ctx.db, c.paymentAgencyId, p.AccountsPayableId)))
-            || (c.userType == 5 && c.paymentSafeId > 0 && !ownSafe && m_safe->isCash()))
+            || (c.userType == UserType::CashSupervisor && c.paymentSafeId > 0 && !ownSafe && m_safe->isCash()))
             return answer(TaxfreeResult::NoRight, QStringLiteral("Bu kasadan ödeme yetkiniz yok!"));
         if (isAgency() && p.CustomId <= 0)
             p.CustomId = m_safe->gateId;
@@ -371,10 +371,10 @@ private:
                            {p.TaxfreeInvoiceId, p.CustomerId}))
                 return answer(TaxfreeResult::Invalid,
                               QStringLiteral("Seçilen e-faturanın firma bilgisi sistem kayıtlarıyla eşleştirilemedi!"));
-            p.eInvoice = QStringLiteral("E");
+            p.eInvoice = Flag::Yes;
             return std::nullopt;
         }
-        p.eInvoice = QStringLiteral("H");
+        p.eInvoice = Flag::No;
         bool ok = false;
         const qint64 number = p.InvoiceNo.toLongLong(&ok);
         if (!ok || number < 1)
@@ -392,7 +392,7 @@ private:
                                      "AND ((CustomerId = ? AND InvoiceSerial = ? AND InvoiceNo = ?) OR (? <> '' AND TaxfreeInvoiceId = ?))"),
                       {storedId(), p.CustomerId, p.InvoiceSerial, p.InvoiceNo, p.TaxfreeInvoiceId, p.TaxfreeInvoiceId}))
             return answer(TaxfreeResult::AlreadyPaid, QStringLiteral("Kayıt daha önce oluşturulmuş! İşlem tamamlanamadı."));
-        if (p.eInvoice == QLatin1String("H")
+        if (p.eInvoice == Flag::No
             && !invoiceBookDelivered(m_ctx.db, p.CustomerId, p.ShopId, p.InvoiceSerial, m_invoiceNumber))
             return answer(TaxfreeResult::NotDelivered,
                           QStringLiteral("Girilen seri ve fatura numarasının ilgili firma ve şubeye koçan teslimi yapılmamıştır! "
@@ -452,9 +452,9 @@ private:
     void settleOperationDate()
     {
         const int type = m_ctx.caller.userType;
-        if (isAgency() || ((type != 1 && type != 4) && !m_stored) || ((type == 1 || type == 4) && IsNoDate(m_p.OperationDate)))
+        if (isAgency() || ((type != UserType::SystemAdmin && type != UserType::CustomOfficer) && !m_stored) || ((type == UserType::SystemAdmin || type == UserType::CustomOfficer) && IsNoDate(m_p.OperationDate)))
             m_p.OperationDate = QDate::currentDate();
-        else if (type != 1 && type != 4)
+        else if (type != UserType::SystemAdmin && type != UserType::CustomOfficer)
             m_p.OperationDate = m_stored->record.OperationDate;
     }
 
@@ -592,7 +592,7 @@ QVariant getTaxfreePaymentPrintData(RequestContext &ctx, const OperationArgs &ar
     if (!stored || stored->record.RecordType != 1)
         throw ServiceFault(kNotFound);
     const TTaxfreePayment &p = stored->record;
-    const bool eInvoice = p.eInvoice == QLatin1String("E");
+    const bool eInvoice = p.eInvoice == Flag::Yes;
     TTaxfreeCheckPrint print;
     print.PaymentPoint = p.AccountsPayableName;
     print.PaymentNo = QString::number(p.OperationNo);
@@ -607,7 +607,7 @@ QVariant getTaxfreePaymentPrintData(RequestContext &ctx, const OperationArgs &ar
     print.ApproveNo = p.ApproveNo;
     print.PassportNo = p.TouristPassportId;
     print.RefundTotal = FormatTurkishNumber(p.ReturnTotal, 2) + QStringLiteral(" TL");
-    print.eTaxfree = eInvoice ? QStringLiteral("E") : QStringLiteral("H");
+    print.eTaxfree = Flag::yesNo(eInvoice);
     print.WebAdress = ctx.settings ? ctx.settings->receiptWebAddress : QString();
     return QVariant::fromValue(print);
 }
@@ -778,7 +778,7 @@ QJsonValue safeBalance(RequestContext &ctx, const QStringList &args, const QJson
     if (!findSafe(ctx.db, safeId))
         throw ServiceFault(QStringLiteral("Ödeme kasası bulunamadı: %1").arg(args.value(1)));
     const CallerInfo &c = ctx.caller;
-    if (c.userType == 6 && safeId != c.paymentSafeId && !agencyMayUseSafe(ctx.db, c.paymentAgencyId, safeId))
+    if (c.userType == UserType::PaymentAgency && safeId != c.paymentSafeId && !agencyMayUseSafe(ctx.db, c.paymentAgencyId, safeId))
         throw ServiceFault(QStringLiteral("Bu kasanın bilgilerine erişim yetkiniz yok!"));
     return Decimal::fromMinorUnits(safeBalanceKurus(ctx.db, safeId), 2).toDouble();
 }

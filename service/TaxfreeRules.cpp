@@ -222,9 +222,9 @@ QList<ListCondition> paymentScope(const RequestContext &ctx, const QString &alia
     QList<ListCondition> scope;
     if (c.ownCompany() != -1)
         scope.append({alias + QStringLiteral(".CustomerId = ?"), {c.ownCompany()}});
-    if (c.userType == 3)
+    if (c.userType == UserType::CompanyUser)
         scope.append({alias + QStringLiteral(".ShopId = ?"), {c.shopId}});
-    if (c.userType == 6)
+    if (c.userType == UserType::PaymentAgency)
         scope.append({QStringLiteral("%1.AccountsPayableId = ? OR %1.AccountsPayableId IN (SELECT CAST(AS_.Code AS INTEGER) "
                                      "FROM dbo.DEFINITIONS AS_ WHERE AS_.RecordType = ? AND AS_.SeniorOwner = ? AND AS_.RecStat = 1)")
                           .arg(alias),

@@ -71,24 +71,24 @@ bool normaliseUserScope(const RequestContext &ctx, TUserRecord &user)
     if (!group.next())
         return false;
     const int type = group.value(0).toInt();
-    if (type == 6 && !isAuthorisedSafe(ctx, group.value(1).toInt(), user.PaymentSafeId))
+    if (type == UserType::PaymentAgency && !isAuthorisedSafe(ctx, group.value(1).toInt(), user.PaymentSafeId))
         return false; // an agency user pays only from a safe of its own agency
-    if (type == 1 && ctx.caller.userType != 1)
+    if (type == UserType::SystemAdmin && ctx.caller.userType != UserType::SystemAdmin)
         return false; // only administrators make administrators
     if (ctx.caller.isCompanyBound()) {
         // A company may only hand out its own kinds of account, never more than the caller's.
-        if (type != 2 && type != 3)
+        if (type != UserType::CompanyAdmin && type != UserType::CompanyUser)
             return false;
-        if (ctx.caller.userType == 3 && type != 3)
+        if (ctx.caller.userType == UserType::CompanyUser && type != UserType::CompanyUser)
             return false;
         if (user.CustomerId != ctx.caller.customerId)
             return false;
     }
-    if (type == 2 || type == 3) {
+    if (type == UserType::CompanyAdmin || type == UserType::CompanyUser) {
         if (!rowExists(ctx.db, "SELECT 1 FROM dbo.CUSTOMERS WHERE CustomerId = ? AND RecStat = 1",
                        {user.CustomerId}))
             return false;
-        if (type == 2) {
+        if (type == UserType::CompanyAdmin) {
             user.ShopId = -1;
             user.ShopName.clear();
         } else if (!rowExists(ctx.db,
@@ -102,7 +102,7 @@ bool normaliseUserScope(const RequestContext &ctx, TUserRecord &user)
         user.ShopId = -1;
         user.ShopName.clear();
     }
-    if (type != 6 && user.PaymentSafeId == 0)
+    if (type != UserType::PaymentAgency && user.PaymentSafeId == 0)
         user.PaymentSafeId = -1;
     return true;
 }

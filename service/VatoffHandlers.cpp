@@ -232,11 +232,11 @@ int lockCode(const StoredInvoice &stored)
 {
     if (!stored.compendiumId.isEmpty())
         return VatoffResult::LinkedToSummary;
-    if (stored.approved == QLatin1String("E"))
+    if (stored.approved == Approval::Approved)
         return VatoffResult::Approved;
-    if (stored.printed == QLatin1String("E"))
+    if (stored.printed == Flag::Yes)
         return VatoffResult::Printed;
-    return 0;
+    return ResultCode::Ok;
 }
 
 // Serials as the window types them (Turkish capitals); a number as digits
@@ -377,12 +377,12 @@ std::optional<std::pair<int, int>> invoiceOwner(const RequestContext &ctx, const
     const int customer = sent.CustomerId > 0 ? sent.CustomerId : stored ? stored->customerId : caller.ownCompany();
     const int shop = sent.ShopId > 0 ? sent.ShopId
                    : stored ? stored->shopId
-                   : caller.userType == 3 ? caller.shopId : -1;
+                   : caller.userType == UserType::CompanyUser ? caller.shopId : -1;
     if (customer <= 0 || shop <= 0)
         return std::nullopt;
     if (caller.ownCompany() != -1 && customer != caller.ownCompany())
         return std::nullopt;
-    if (caller.userType == 3 && shop != caller.shopId)
+    if (caller.userType == UserType::CompanyUser && shop != caller.shopId)
         return std::nullopt;
     // An invoice stays with the company that issued it.
     if (stored && stored->customerId != customer)
@@ -483,8 +483,8 @@ QVariant setInvoiceVatoff(RequestContext &ctx, const OperationArgs &args)
         invoiceId = newDocumentKey();
         values += {{"InvoiceId", invoiceId}, {"CreatedBy", ctx.caller.userId}, {"CreateDate", now}};
         // A new invoice printed before its first save (the window prints, then saves) keeps the print.
-        if (sent.InvoicePrinted.trimmed() == QLatin1String("E") && ctx.hasRight(MenuId::VatoffInvoiceEntry, RightKind::Print))
-            values += {{"InvoicePrinted", QStringLiteral("E")},
+        if (sent.InvoicePrinted.trimmed() == Flag::Yes && ctx.hasRight(MenuId::VatoffInvoiceEntry, RightKind::Print))
+            values += {{"InvoicePrinted", QString(Flag::Yes)},
                        {"InvoicePrintedCount", qMax(1, sent.InvoicePrintedCount)},
                        {"InvoicePrintedBy", ctx.caller.userId},
                        {"InvoicePrintDate", now}};
@@ -572,10 +572,10 @@ QVariant approveInvoiceVatoff(RequestContext &ctx, const OperationArgs &args)
     // only holders of its Update right may send an invoice back to waiting
     // or change a decision already taken.
     const bool holder = ctx.hasRight(VatoffMenu::Approval, RightKind::Update);
-    const bool approver = (ctx.caller.userType == 1 || ctx.caller.userType == 4)
+    const bool approver = (ctx.caller.userType == UserType::SystemAdmin || ctx.caller.userType == UserType::CustomOfficer)
         && (holder || ctx.hasRight(VatoffMenu::Approval, RightKind::Append));
-    const bool known = decision == QLatin1String("E") || decision == QLatin1String("H") || decision == QLatin1String("B");
-    if (!approver || !known || (decision == QLatin1String("B") && !holder))
+    const bool known = decision == Approval::Approved || decision == Approval::Rejected || decision == Approval::Pending;
+    if (!approver || !known || (decision == Approval::Pending && !holder))
         return ResultCode::Refused;
 
     StoreTransaction transaction(ctx.db);
@@ -584,11 +584,11 @@ QVariant approveInvoiceVatoff(RequestContext &ctx, const OperationArgs &args)
         return ResultCode::Refused;
     if (!stored->compendiumId.isEmpty())
         return VatoffResult::LinkedToSummary;
-    if (stored->approved != QLatin1String("B") && !holder)
+    if (stored->approved != Approval::Pending && !holder)
         return ResultCode::Refused;
 
-    const bool approved = decision == QLatin1String("E");
-    const bool rejected = decision == QLatin1String("H");
+    const bool approved = decision == Approval::Approved;
+    const bool rejected = decision == Approval::Rejected;
     const QString number = approved ? sent.InvoiceApproveNo.trimmed() : QString();
     const QString reason = rejected ? sent.InvoiceApproveStatus.trimmed() : QString();
     const QString date = approved || rejected ? Store::dateText(sent.InvoiceApproveDate) : QString();
@@ -638,7 +638,7 @@ QVariant flightPlanInvoiceVatoff(RequestContext &ctx, const OperationArgs &args)
         return ResultCode::Refused;
     if (!stored->compendiumId.isEmpty())
         return VatoffResult::LinkedToSummary;
-    if (stored->approved == QLatin1String("E"))
+    if (stored->approved == Approval::Approved)
         return VatoffResult::Approved;
     const QDate leaving = RealDateOrNull(sent.LeavingDate);
     const QString time = sent.LeavingTime.trimmed();
@@ -757,7 +757,7 @@ QVariant getInvoiceVatoffInfo(RequestContext &ctx, const OperationArgs &args)
                       money(row->value(QStringLiteral("InvoiceVatTotal")).toDouble()),
                       money(row->value(QStringLiteral("InvoiceGrandTotal")).toDouble()))
           << QStringLiteral("Onay Durumu: %1").arg(ApprovalStatusText(text("InvoiceApproved")))
-          << (text("InvoicePrinted") == QLatin1String("E")
+          << (text("InvoicePrinted") == Flag::Yes
                   ? QStringLiteral("Basıldı: Evet (%1 kez)").arg(text("InvoicePrintedCount"))
                   : QStringLiteral("Basıldı: Hayır"))
           << (text("CompendiumId").isEmpty()
@@ -780,7 +780,7 @@ QVariant getInvoiceUserInfoVatoff(RequestContext &ctx, const OperationArgs &args
     lines << QStringLiteral("Kaydeden: %1, %2").arg(who("CreatedBy"), moment(text("CreateDate")));
     lines << (text("UpdatedBy").isEmpty() ? QStringLiteral("Güncelleyen: -")
                                           : QStringLiteral("Güncelleyen: %1, %2").arg(who("UpdatedBy"), moment(text("UpdateDate"))));
-    lines << (text("InvoicePrinted") == QLatin1String("E")
+    lines << (text("InvoicePrinted") == Flag::Yes
                   ? QStringLiteral("Yazdıran: %1, %2 (%3 kez)").arg(who("InvoicePrintedBy"), moment(text("InvoicePrintDate")), text("InvoicePrintedCount"))
                   : QStringLiteral("Yazdıran: -"));
     lines << (text("InvoiceApprovedBy").isEmpty()
@@ -817,7 +817,7 @@ const ListDefinition &vatoffInvoiceList()
 QList<ListCondition> vatoffReach(const RequestContext &ctx)
 {
     QList<ListCondition> reach = companyScope(ctx, QStringLiteral("M.CustomerId"));
-    if (ctx.caller.userType == 3)
+    if (ctx.caller.userType == UserType::CompanyUser)
         reach.append({QStringLiteral("M.ShopId = ?"), {ctx.caller.shopId}});
     return reach;
 }

@@ -166,7 +166,7 @@ QVariant getVatoffStatusReport(RequestContext &ctx, const OperationArgs &args)
     while (q.next()) {
         Month &month = months[q.value(0).toString()];
         const QString state = q.value(1).toString();
-        Sums &sums = state == QLatin1String("E") ? month.approved : state == QLatin1String("H") ? month.rejected : month.pending;
+        Sums &sums = state == Approval::Approved ? month.approved : state == Approval::Rejected ? month.rejected : month.pending;
         sums.count += q.value(2).toInt();
         sums.vat += q.value(3).toLongLong();
         sums.grand += q.value(4).toLongLong();

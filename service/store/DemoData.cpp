@@ -5,6 +5,7 @@
 #include "DemoTaxfree.h"
 
 #include "DemoPrintForms.h"
+#include "Flags.h"
 #include "PasswordHash.h"
 #include "Store.h"
 
@@ -37,18 +38,18 @@ struct TypeMenus
 TypeMenus menusOf(int userType)
 {
     switch (userType) {
-    case 2: // company administrator: its documents, shops, products, users and layouts
+    case UserType::CompanyAdmin: // company administrator: its documents, shops, products, users and layouts
         return {{1, 2, 4, 40, 54, 57, 81, 53, 61, 62, 14, 25, 20, 26, 59, 60, 38},
                 {0, 7, 8, 12, 13, 15, 19, 21, 23, 24, 27, 29, 30, 31, 37, 39, 41}};
-    case 3: // shop user: invoice entry of its shop
+    case UserType::CompanyUser: // shop user: invoice entry of its shop
         return {{40, 38}, {7, 8, 12, 14, 37, 39, 41, 54, 57, 53}};
-    case 4: // customs officer: approvals, reports, customs master data
+    case UserType::CustomOfficer: // customs officer: approvals, reports, customs master data
         return {{3, 42, 28, 36, 51, 52, 29, 30, 38},
                 {0, 1, 2, 4, 7, 8, 23, 24, 25, 37, 39, 40, 41, 53, 54, 55, 57, 61, 62, 81}};
-    case 5: // cash supervisor: refunds, safes, refund tables, payment master data
+    case UserType::CashSupervisor: // cash supervisor: refunds, safes, refund tables, payment master data
         return {{66, 67, 5, 80, 6, 43, 44, 64, 74, 75, 77, 78, 79, 38},
                 {7, 8, 23, 24, 25, 31, 37, 41, 56, 63, 65, 68, 69, 76}};
-    case 6: // payment agency: its own refunds and statements
+    case UserType::PaymentAgency: // payment agency: its own refunds and statements
         return {{56, 38}, {7, 37, 41, 65, 68, 69}};
     default:
         return {};
@@ -412,7 +413,7 @@ private:
 DemoData::Rights DemoData::demoRights(int userType, int menuId)
 {
     Rights r;
-    if (userType == 1) {
+    if (userType == UserType::SystemAdmin) {
         r.visible = r.append = r.update = r.remove = r.print = r.lookup = true;
         return r;
     }

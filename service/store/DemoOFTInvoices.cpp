@@ -209,10 +209,10 @@ private:
             {"VatTotal", amounts.vatTotal.toDouble()},
             {"GrandTotal", amounts.grandTotal.toDouble()},
             {"InvoicePrinted", printed ? 1 : 0},
-            {"InvoicePrintedC", printed ? QStringLiteral("E") : QStringLiteral("H")},
+            {"InvoicePrintedC", Flag::yesNo(printed)},
             {"InvoicePrintedBy", printed ? QStringLiteral("GUMRUK") : QString()},
             {"InvoicePrintDate", printed ? dayText(date.addDays(1)) + QStringLiteral(" 10:15:00.000") : QString()},
-            {"InvoiceApproved", approved ? QStringLiteral("E") : QStringLiteral("H")},
+            {"InvoiceApproved", Flag::yesNo(approved)},
             {"CreatedBy", customsFilled ? QStringLiteral("ADMIN") : QStringLiteral("FIRMAYONETICI")},
             {"CreateDate", dayText(manufacturerDate) + QStringLiteral(" 09:30:00.000")}};
         if (approved) {
@@ -284,7 +284,7 @@ private:
                                 {{"CustomerId", company}, {"InstructionNo", QString::number(++m_instructionNo)},
                                  {"InstructionDate", dayText(date)}, {"InstructionAmount", total.toDouble()},
                                  {"CurrencyId", currency}, {"BankId", bank}, {"BankBranchId", branch},
-                                 {"Printed", printed ? QStringLiteral("E") : QStringLiteral("H")}, {"PrintedCount", printed ? 1 : 0},
+                                 {"Printed", Flag::yesNo(printed)}, {"PrintedCount", printed ? 1 : 0},
                                  {"PrintedBy", printed ? QStringLiteral("GUMRUK") : QString()},
                                  {"PrintDate", printed ? dayText(date) + QStringLiteral(" 11:00:00.000") : QString()},
                                  {"CreatedBy", QStringLiteral("FIRMAYONETICI")},

@@ -292,7 +292,7 @@ private:
                            {"CurrencyTotal", inCurrency(amount, currency.rate).toDouble()},
                            {"RecordType", 2},
                            {"RecType", 2},
-                           {"eInvoice", QStringLiteral("H")}},
+                           {"eInvoice", QString(Flag::No)}},
                           t.daysAgo, 9 * 60, QStringLiteral("KASA"));
         }
     }
@@ -377,7 +377,7 @@ private:
                             {"CurrencyTotal", inCurrency(a.refund, currency.rate).toDouble()},
                             {"RecordType", 1},
                             {"RecType", 1},
-                            {"eInvoice", invoice.eInvoiceId.isEmpty() ? QStringLiteral("H") : QStringLiteral("E")},
+                            {"eInvoice", Flag::yesNo(!invoice.eInvoiceId.isEmpty())},
                             {"PaymentAgencyId", agency ? m_agency : 0},
                             {"AgencyCommission", agency ? agencyCommission(m_db, m_agency, a.refund).toDouble() : 0.0}};
         static const char *const baseColumns[] = {"SubTotal8", "SubTotal10", "SubTotal18", "SubTotal20"};

@@ -270,10 +270,10 @@ private:
     {
         const int r = pick(100);
         if (daysAgo > 45)
-            return r < 72 ? QStringLiteral("E") : r < 85 ? QStringLiteral("H") : QStringLiteral("B");
+            return r < 72 ? QString(Approval::Approved) : r < 85 ? QString(Approval::Rejected) : QString(Approval::Pending);
         if (daysAgo > 10)
-            return r < 50 ? QStringLiteral("E") : r < 60 ? QStringLiteral("H") : QStringLiteral("B");
-        return r < 15 ? QStringLiteral("E") : QStringLiteral("B");
+            return r < 50 ? QString(Approval::Approved) : r < 60 ? QString(Approval::Rejected) : QString(Approval::Pending);
+        return r < 15 ? QString(Approval::Approved) : QString(Approval::Pending);
     }
 
     void invoices(const Company &company, QHash<QString, QList<Summarisable>> *byMonth)
@@ -313,13 +313,13 @@ private:
             const VatoffTotals totals = vatoffTotals(amounts);
 
             const QString state = decision(daysAgo);
-            const bool decided = state != QLatin1String("B");
+            const bool decided = state != Approval::Pending;
             const bool printed = decided || pick(2) == 0;
             const QDate approveDate = decided ? qMin(leaving, today) : QDate();
             QString approveNo, reason;
-            if (state == QLatin1String("E"))
+            if (state == Approval::Approved)
                 approveNo = QStringLiteral("%1GMR%2").arg(date.year() % 100, 2, 10, QLatin1Char('0')).arg(++m_approvalSeq, 6, 10, QLatin1Char('0'));
-            else if (state == QLatin1String("H") && !m_reasons.isEmpty())
+            else if (state == Approval::Rejected && !m_reasons.isEmpty())
                 reason = pickFrom(m_reasons);
             const QString creator = m_shopUsers.value(shop, QStringLiteral("ADMIN"));
             const QString createdText = Store::dateTimeText(created);
@@ -335,7 +335,7 @@ private:
                      QStringLiteral("%1:%2").arg(6 + pick(17), 2, 10, QLatin1Char('0')).arg(pick(4) * 15, 2, 10, QLatin1Char('0')),
                      transportType, carrier, QStringLiteral("SF%1").arg(100 + pick(900)), withAgency ? pickFrom(m_agencies) : 0,
                      withAgency ? QString::fromUtf8(kGuides[pick(int(std::size(kGuides)))]) : QString(), QString(),
-                     printed ? QStringLiteral("E") : QStringLiteral("H"), printed ? 1 + pick(2) : 0,
+                     Flag::yesNo(printed), printed ? 1 + pick(2) : 0,
                      printed ? creator : QString(), printed ? createdText : QString(), state, Store::dateText(approveDate), approveNo,
                      reason, decided ? QStringLiteral("GUMRUK") : QString(),
                      decided ? Store::dateTimeText(QDateTime(approveDate, QTime(10 + pick(8), pick(60)))) : QString(), company.id, shop,
@@ -356,7 +356,7 @@ private:
 
             // Approved invoices of a month long closed go into that month's summary.
             const QDate monthEnd = QDate(date.year(), date.month(), 1).addMonths(1).addDays(-1);
-            if (state == QLatin1String("E") && monthEnd.daysTo(today) >= 30 && pick(100) < 85)
+            if (state == Approval::Approved && monthEnd.daysTo(today) >= 30 && pick(100) < 85)
                 (*byMonth)[date.toString(QStringLiteral("yyyy-MM"))].append({id, totals.subTotal.rounded(2) - withoutVat.rounded(2)});
         }
     }

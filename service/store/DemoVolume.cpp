@@ -1,5 +1,6 @@
 #include "DemoVolume.h"
 
+#include "Flags.h"
 #include "Money.h"
 #include "ServiceFault.h"
 #include "Store.h"
@@ -458,19 +459,19 @@ private:
         const bool withAgency = !m_agencies.isEmpty() && chance(35);
 
         // State: customs answer only after the tourist left; refusals give a reason.
-        QString approved = QStringLiteral("B");
+        QString approved = Approval::Pending;
         if (daysSinceLeaving > 3) {
             const int roll = between(1, 100);
-            approved = roll <= 82 ? QStringLiteral("E") : roll <= 90 ? QStringLiteral("H") : QStringLiteral("B");
+            approved = roll <= 82 ? QString(Approval::Approved) : roll <= 90 ? QString(Approval::Rejected) : QString(Approval::Pending);
         }
-        const bool printed = approved != QLatin1String("B") || chance(85);
-        const QDate approveDate = approved == QLatin1String("B") ? QDate() : leavingDate.addDays(between(0, 2));
+        const bool printed = approved != Approval::Pending || chance(85);
+        const QDate approveDate = approved == Approval::Pending ? QDate() : leavingDate.addDays(between(0, 2));
         // Approval numbers are unique: the invoice's place in the volume ends them.
         ++m_ordinal;
-        const QString approveNo = approved == QLatin1String("E")
+        const QString approveNo = approved == Approval::Approved
                                       ? gate.code + approveDate.toString(QStringLiteral("yy")) + QStringLiteral("H%1").arg(m_ordinal, 7, 10, QLatin1Char('0'))
                                       : QString();
-        const QString reason = approved == QLatin1String("H") && !m_reasons.isEmpty() ? pick(m_reasons).name : QString();
+        const QString reason = approved == Approval::Rejected && !m_reasons.isEmpty() ? pick(m_reasons).name : QString();
 
         const QDateTime created(invoiceDate, QTime(9, 0).addSecs(between(0, 36000)));
         const QString id = documentKey(created);
@@ -483,7 +484,7 @@ private:
 
         // Approved invoices of months that are over are mostly in their company's summary.
         const QDate thisMonth(m_today.year(), m_today.month(), 1);
-        const bool linked = approved == QLatin1String("E")
+        const bool linked = approved == Approval::Approved
                             && QDate(approveDate.year(), approveDate.month(), 1).addMonths(1) < thisMonth && chance(75);
         Summary summary;
         Decimal commission;
@@ -506,13 +507,13 @@ private:
                     QStringLiteral("%1:%2").arg(between(0, 23), 2, 10, QLatin1Char('0')).arg(between(0, 11) * 5, 2, 10, QLatin1Char('0')),
                     transportType, carrier.id, carrier.code + QString::number(between(100, 2999)),
                     withAgency ? pick(m_agencies).id : 0, withAgency ? pickText(kStaff) : QString(),
-                    printed ? QStringLiteral("E") : QStringLiteral("H"), printed ? between(1, 2) : 0,
+                    Flag::yesNo(printed), printed ? between(1, 2) : 0,
                     printed ? QStringLiteral("MAGAZA") : QString(),
                     printed ? Store::dateText(invoiceDate) + QStringLiteral(" 00:00:00.000") : QString(), approved,
                     approveDate.isValid() ? Store::dateText(approveDate) : QString(), approveNo, reason,
                     approveDate.isValid() ? QStringLiteral("GUMRUK") : QString(), company.id, company.shops.at(shopIndex),
                     approveDate.isValid() && !m_assistants.isEmpty() ? pick(m_assistants).id : 0, linked ? summary.id : QString(),
-                    linked ? QStringLiteral("E") : QStringLiteral("H"), linked ? summary.date : noDateTime,
+                    Flag::yesNo(linked), linked ? summary.date : noDateTime,
                     linked ? QString::number(summary.number) : QString(), linked ? company.commissionRate.toDouble() : 0.0,
                     commission.toDouble(), QString::fromLatin1(DemoVolume::kVolumeCreator), Store::dateTimeText(created)}
                    + optional({totals.subTotal.rounded(2).toDouble(), totals.vatTotal.rounded(2).toDouble(),

@@ -1,5 +1,6 @@
 #include "TUserSession.h"
 
+#include "Flags.h"
 #include "IVelstor.h"
 
 namespace {
@@ -72,12 +73,12 @@ bool TUserSession::Login(const QString &Username, const QString &Password)
     if (!LoginInfo.State)
         return false;
     const int type = LoginInfo.UserGroupType;
-    UserType_SystemAdmin = type == 1;
-    UserType_CompanyAdmin = type == 2;
-    UserType_CompanyUser = type == 3;
-    UserType_CustomOfficer = type == 4;
-    UserType_CashSupervisor = type == 5;
-    UserType_PaymentAgency = type == 6;
+    UserType_SystemAdmin = type == UserType::SystemAdmin;
+    UserType_CompanyAdmin = type == UserType::CompanyAdmin;
+    UserType_CompanyUser = type == UserType::CompanyUser;
+    UserType_CustomOfficer = type == UserType::CustomOfficer;
+    UserType_CashSupervisor = type == UserType::CashSupervisor;
+    UserType_PaymentAgency = type == UserType::PaymentAgency;
 
     stopCheckThread();
     if (m_mainHandle) { // nobody to tell of an expiry: nothing to watch for

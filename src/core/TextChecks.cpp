@@ -1,5 +1,7 @@
 #include "TextChecks.h"
 
+#include "Flags.h"
+
 #include <algorithm>
 
 namespace {
@@ -100,11 +102,11 @@ bool CheckPasswordRules(const QString &Password, QString *Message)
 
 QString ApprovalStatusText(const QString &Code)
 {
-    if (Code == QLatin1String("E"))
+    if (Code == Approval::Approved)
         return QStringLiteral("Onaylı");
-    if (Code == QLatin1String("H"))
+    if (Code == Approval::Rejected)
         return QStringLiteral("Onaylanmadı");
-    if (Code == QLatin1String("B"))
+    if (Code == Approval::Pending)
         return QStringLiteral("Onay Bekliyor");
     return QStringLiteral("Durum Belirsiz");
 }

@@ -1,12 +1,14 @@
 #include "TFastApproveForm.h"
 
 #include "ChoiceLists.h"
+#include "Flags.h"
 #include "IVelstor.h"
 #include "ServiceCall.h"
 #include "StyleLookupButton.h"
 #include "TLookUpForm.h"
 #include "TUserSession.h"
 #include "VelstorEnums.h"
+#include "VelstorResults.h"
 #include "WhereLists.h"
 #include "widgets/DateEditEx.h"
 #include "widgets/Dialogs.h"
@@ -196,10 +198,10 @@ TWhereFields TFastApproveForm::createWhereList() const
     TWhereFields list;
     if (cmbxOnay->currentIndex() > 0)
         AddWhereRecord(list, QStringLiteral("M.InvoiceApproved"), QStringLiteral("="), kString,
-                       cmbxOnay->currentIndex() == 1 ? QStringLiteral("E") : QStringLiteral("H"));
+                       Flag::yesNo(cmbxOnay->currentIndex() == 1));
     if (cmbxPrinted->currentIndex() > 0)
         AddWhereRecord(list, QStringLiteral("M.InvoicePrintedC"), QStringLiteral("="), kString,
-                       cmbxPrinted->currentIndex() == 1 ? QStringLiteral("H") : QStringLiteral("E"));
+                       Flag::yesNo(cmbxPrinted->currentIndex() != 1));
     const auto like = [&list](const char *field, const QString &text) {
         if (!text.isEmpty())
             AddWhereRecord(list, QLatin1String(field), QStringLiteral("LIKE"), kString, text);
@@ -248,7 +250,7 @@ std::optional<int> TFastApproveForm::approveSelected()
         Dialogs::error(this, kTitle, QStringLiteral("Fatura onaylama yetkiniz yoktur!"));
         return std::nullopt;
     }
-    if (model()->fieldValue(row, QStringLiteral("BASIM_YAPILDI")).toString() != QLatin1String("E")) {
+    if (model()->fieldValue(row, QStringLiteral("BASIM_YAPILDI")).toString() != Flag::Yes) {
         Dialogs::warning(this, kTitle, QStringLiteral("Fatura yazdırılmamıştır. Onaylanamaz!"));
         return std::nullopt;
     }
@@ -266,13 +268,13 @@ std::optional<int> TFastApproveForm::approveSelected()
     invoice.ID = model()->fieldValue(row, QStringLiteral("FATURAID")).toString();
     invoice.ONAY_TARIHI = Edit_SupplierInvoiceDate->date();
     invoice.ONAY_NO = Edit_SupplierSerial->text();
-    invoice.ONAYLANDI = QStringLiteral("E");
+    invoice.ONAYLANDI = Flag::Yes;
     const auto result =
         callServiceFor(this, [&] { return GetVelstorService()->approveInvoiceOFT(SessionToken(), invoice); });
     if (!result)
         return std::nullopt;
     // The row keeps its old values until the user reloads.
-    if (*result == 0)
+    if (*result == ResultCode::Ok)
         Dialogs::information(this, QStringLiteral("Bilgi"), QStringLiteral("Fatura onaylandı!"));
     else
         Dialogs::error(this, kTitle, QStringLiteral("Fatura onaylanamadı!"));

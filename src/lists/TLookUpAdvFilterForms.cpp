@@ -2,6 +2,7 @@
 
 #include "ChoiceLists.h"
 #include "DateUtils.h"
+#include "Flags.h"
 #include "StyleLookupButton.h"
 #include "TLookUpForm.h"
 #include "TUserSession.h"
@@ -280,7 +281,7 @@ TWhereFields TLookUpAdvFilterOFTInvoiceForm::createWhereList() const
     TWhereFields list;
     if (cmbxOnay->currentIndex() > 0)
         AddWhereRecord(list, QStringLiteral("M.InvoiceApproved"), QStringLiteral("="), kString,
-                       cmbxOnay->currentIndex() == 1 ? QStringLiteral("E") : QStringLiteral("H"));
+                       Flag::yesNo(cmbxOnay->currentIndex() == 1));
     if (cmbxPrinted->currentIndex() == 1)
         AddWhereRecord(list, QStringLiteral("M.InvoicePrinted"), QStringLiteral("="), QStringLiteral("INTEGER"),
                        QStringLiteral("0"));
@@ -323,13 +324,13 @@ TLookUpAdvFilterVatoffInvoiceForm::TLookUpAdvFilterVatoffInvoiceForm(QWidget *pa
 TWhereFields TLookUpAdvFilterVatoffInvoiceForm::createWhereList() const
 {
     TWhereFields list;
-    static const QStringList approval = {QString(), QStringLiteral("E"), QStringLiteral("H"), QStringLiteral("B")};
+    static const QStringList approval = {QString(), Approval::Approved, Approval::Rejected, Approval::Pending};
     if (cmbxOnay->currentIndex() > 0)
         AddWhereRecord(list, QStringLiteral("M.InvoiceApproved"), QStringLiteral("="), kString,
                        approval.value(cmbxOnay->currentIndex()));
     if (cmbxPrinted->currentIndex() > 0)
         AddWhereRecord(list, QStringLiteral("M.InvoicePrinted"), QStringLiteral("="), kString,
-                       cmbxPrinted->currentIndex() == 1 ? QStringLiteral("H") : QStringLiteral("E"));
+                       Flag::yesNo(cmbxPrinted->currentIndex() != 1));
     if (!xCustomerId.isEmpty() && userPicksCustomer())
         AddWhereRecord(list, QStringLiteral("M.CustomerId"), QStringLiteral("="), kString, xCustomerId);
     if (!edtShopName->text().trimmed().isEmpty() && xCustomerShopId >= 0 && userPicksShop())
@@ -383,7 +384,7 @@ TWhereFields TLookUpAdvFilterTaxfreePaymentForm::createWhereList() const
     if (!edtShopName->text().trimmed().isEmpty() && xCustomerShopId >= 0 && userPicksShop())
         AddWhereRecord(list, QStringLiteral("TP.ShopId"), QStringLiteral("="), kString, QString::number(xCustomerShopId));
     appendDates(list);
-    const auto yesNo = [](int index) { return index == 1 ? QStringLiteral("E") : QStringLiteral("H"); };
+    const auto yesNo = [](int index) { return Flag::yesNo(index == 1); };
     if (cmbxOnay->currentIndex() > 0)
         AddWhereRecord(list, QStringLiteral("TP.CompendiumConnected"), QStringLiteral("="), kString,
                        yesNo(cmbxOnay->currentIndex()));

@@ -1,6 +1,7 @@
 #include "TVatoffFastApproveForm.h"
 
 #include "ChoiceLists.h"
+#include "Flags.h"
 #include "IVelstor.h"
 #include "ListExport.h"
 #include "ServiceCall.h"
@@ -9,6 +10,7 @@
 #include "TUserSession.h"
 #include "TextChecks.h"
 #include "VelstorEnums.h"
+#include "VelstorResults.h"
 #include "WhereLists.h"
 #include "widgets/DateEditEx.h"
 #include "widgets/Dialogs.h"
@@ -321,13 +323,13 @@ void TVatoffFastApproveForm::resetForm()
 TWhereFields TVatoffFastApproveForm::createWhereList() const
 {
     TWhereFields list;
-    static const QStringList approval = {QString(), QStringLiteral("E"), QStringLiteral("H"), QStringLiteral("B")};
+    static const QStringList approval = {QString(), Approval::Approved, Approval::Rejected, Approval::Pending};
     if (cmbxOnay->currentIndex() > 0)
         AddWhereRecord(list, QStringLiteral("M.InvoiceApproved"), QStringLiteral("="), kString,
                        approval.value(cmbxOnay->currentIndex()));
     if (cmbxPrinted->currentIndex() > 0)
         AddWhereRecord(list, QStringLiteral("M.InvoicePrinted"), QStringLiteral("="), kString,
-                       cmbxPrinted->currentIndex() == 1 ? QStringLiteral("H") : QStringLiteral("E"));
+                       Flag::yesNo(cmbxPrinted->currentIndex() != 1));
     if (!xCustomerId.isEmpty() && userApproves())
         AddWhereRecord(list, QStringLiteral("M.CustomerId"), QStringLiteral("="), kString, xCustomerId);
     if (const QString serial = edtOFTInvoiceSerial->text().trimmed(); !serial.isEmpty())
@@ -375,8 +377,8 @@ void TVatoffFastApproveForm::rowSelected(int row)
     selectDefinition(cmbxGumrukAsistani, rows.fieldValue(row, QStringLiteral("CustomerAssistentId")).toInt());
     selectDefinition(CustomId, rows.fieldValue(row, QStringLiteral("CustomId")).toInt());
     const QString flag = rows.fieldValue(row, QStringLiteral("InvoiceApproved")).toString();
-    cmbxInvoiceApproved->setCurrentIndex(flag == QLatin1String("E")   ? Approved
-                                         : flag == QLatin1String("H") ? Rejected
+    cmbxInvoiceApproved->setCurrentIndex(flag == Approval::Approved   ? Approved
+                                         : flag == Approval::Rejected ? Rejected
                                                                       : Waiting);
     memoInvoiceNotes->setPlainText(rows.fieldValue(row, QStringLiteral("InvoiceApproveStatus")).toString());
     applyDecisionRule();
@@ -484,17 +486,17 @@ std::optional<int> TVatoffFastApproveForm::saveApproval()
         const auto answer =
             callServiceFor(this, [&] { return GetVelstorService()->approveInvoiceVatoff(SessionToken(), invoice); });
         if (!answer) {
-            result = -1;
+            result = ResultCode::Refused;
             break; // the failure has been shown
         }
         result = *answer;
-        if (result != 0) {
+        if (result != ResultCode::Ok) {
             showRefusal(result);
             break;
         }
         ++saved;
     }
-    if (result == 0)
+    if (result == ResultCode::Ok)
         Dialogs::information(this, QStringLiteral("Bilgi"), QStringLiteral("İşlem kaydedildi!"));
     if (saved > 0)
         afterSaved();
@@ -515,20 +517,20 @@ TVatoffInvoice TVatoffFastApproveForm::decisionFor(int row, bool holder, bool bu
     const int decision = cmbxInvoiceApproved->currentIndex();
     invoice.CustomerAssistentId = decision == Waiting ? -1 : selectedDefinitionId(cmbxGumrukAsistani);
     if (decision == Approved)
-        invoice.InvoiceApproved = QStringLiteral("E");
+        invoice.InvoiceApproved = Approval::Approved;
     else if (decision == Rejected)
-        invoice.InvoiceApproved = QStringLiteral("H");
+        invoice.InvoiceApproved = Approval::Rejected;
     else if (holder)
-        invoice.InvoiceApproved = QStringLiteral("B");
+        invoice.InvoiceApproved = Approval::Pending;
     return invoice;
 }
 
 void TVatoffFastApproveForm::showRefusal(int result)
 {
     switch (result) {
-    case -1: Dialogs::error(this, kTitle, QStringLiteral("İşlem kaydedilemedi!")); break;
-    case 8: Dialogs::error(this, kTitle, QStringLiteral("Onay numarası daha önce girilmiş! İşlem iptal edildi")); break;
-    case 9:
+    case ResultCode::Refused: Dialogs::error(this, kTitle, QStringLiteral("İşlem kaydedilemedi!")); break;
+    case VatoffResult::ApproveNoTaken: Dialogs::error(this, kTitle, QStringLiteral("Onay numarası daha önce girilmiş! İşlem iptal edildi")); break;
+    case VatoffResult::LinkedToSummary:
         Dialogs::error(this, kTitle, QStringLiteral("Fatura icmale bağlandığından üzerinde değişiklik yapılamaz!"));
         break;
     default: break; // other answers are not reported

@@ -1,6 +1,7 @@
 #include "TUserDefForm.h"
 
 #include "ChoiceLists.h"
+#include "Flags.h"
 #include "IVelstor.h"
 #include "InvertedCheckBox.h"
 #include "RecordFormBinder.h"
@@ -133,8 +134,8 @@ void TUserDefForm::setScopeEnabled(bool company, bool shop, bool safe)
 void TUserDefForm::applyGroupType(bool chosenByUser)
 {
     const int type = chosenGroupType(cmbxUsersGroupName);
-    const bool companyBound = type == 2 || type == 3;
-    setScopeEnabled(companyBound, type == 3, type == 6);
+    const bool companyBound = type == UserType::CompanyAdmin || type == UserType::CompanyUser;
+    setScopeEnabled(companyBound, type == UserType::CompanyUser, type == UserType::PaymentAgency);
     if (!companyBound && chosenByUser) {
         UserRecord.ShopId = -1;
         UserRecord.ShopName.clear();
@@ -142,7 +143,7 @@ void TUserDefForm::applyGroupType(bool chosenByUser)
     }
     if (!companyBound)
         cmbxCustomerShopName->setCurrentIndex(-1);
-    if (type == 6) {
+    if (type == UserType::PaymentAgency) {
         const auto group = cmbxUsersGroupName->currentRecordAs<TUsersGroupRecord>();
         FillDefinitionList(cmbxAgencyPaymentSafe, tdOdemeAcentesiYetkiliKasa, group.PaymentAgencyId);
         cmbxAgencyPaymentSafe->setCurrentIndex(-1);

@@ -1,6 +1,7 @@
 #include "TUsersGroupDefForm.h"
 
 #include "ChoiceLists.h"
+#include "Flags.h"
 #include "IVelstor.h"
 #include "RecordFormBinder.h"
 #include "TLookUpForm.h"
@@ -14,7 +15,7 @@
 
 namespace {
 
-constexpr int kAgencyStaff = 6;
+constexpr int kAgencyStaff = UserType::PaymentAgency;
 
 } // namespace
 

@@ -1,5 +1,6 @@
 #include "PrintDocument.h"
 
+#include "Flags.h"
 #include "NumberFormat.h"
 #include "VelstorCodes.h"
 
@@ -59,7 +60,7 @@ QString formatPrintValue(const QMetaProperty &property, const QVariant &value)
     case QMetaType::ULongLong:
         return QString::number(value.toLongLong());
     case QMetaType::Bool:
-        return value.toBool() ? QStringLiteral("E") : QStringLiteral("H");
+        return Flag::yesNo(value.toBool());
     default:
         return value.toString();
     }

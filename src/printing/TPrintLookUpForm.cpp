@@ -3,6 +3,7 @@
 #include "IVelstor.h"
 #include "ServiceCall.h"
 #include "TUserSession.h"
+#include "VelstorResults.h"
 #include "widgets/ButtonRow.h"
 #include "widgets/Dialogs.h"
 #include "widgets/RecordGrid.h"
@@ -142,7 +143,7 @@ void TPrintLookUpForm::deleteForm()
     const auto result = callServiceFor(this, [&] { return GetVelstorService()->setPrintForm(SessionToken(), form, QStringLiteral("D")); });
     if (!result)
         return;
-    if (*result != 0) {
+    if (*result != ResultCode::Ok) {
         Dialogs::error(this, QStringLiteral("Hata!!!"), QStringLiteral("Silme işlemi yapılamadı!"));
         return;
     }

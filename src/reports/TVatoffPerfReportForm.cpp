@@ -1,5 +1,6 @@
 #include "TVatoffPerfReportForm.h"
 
+#include "Flags.h"
 #include "IVelstor.h"
 #include "SheetExport.h"
 #include "ServiceCall.h"
@@ -88,10 +89,10 @@ TWhereFields TVatoffPerfReportForm::createWhereList() const
     const QString string = QStringLiteral("STRING");
     const QString field = QStringLiteral("InvoiceApproved");
     switch (cmbxOnay->currentIndex()) {
-    case 1: AddWhereRecord(list, field, QStringLiteral("="), string, QStringLiteral("E")); break;
-    case 2: AddWhereRecord(list, field, QStringLiteral("="), string, QStringLiteral("H")); break;
-    case 3: AddWhereRecord(list, field, QStringLiteral("="), string, QStringLiteral("B")); break;
-    case 4: AddWhereRecord(list, field, QStringLiteral("<>"), string, QStringLiteral("B")); break;
+    case 1: AddWhereRecord(list, field, QStringLiteral("="), string, Approval::Approved); break;
+    case 2: AddWhereRecord(list, field, QStringLiteral("="), string, Approval::Rejected); break;
+    case 3: AddWhereRecord(list, field, QStringLiteral("="), string, Approval::Pending); break;
+    case 4: AddWhereRecord(list, field, QStringLiteral("<>"), string, Approval::Pending); break;
     default: break;
     }
     appendCustomerAndShop(list, QStringLiteral("CustomerId"), QStringLiteral("ShopId"));

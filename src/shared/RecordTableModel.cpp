@@ -1,6 +1,7 @@
 #include "RecordTableModel.h"
 
 #include "DateUtils.h"
+#include "Flags.h"
 #include "NumberFormat.h"
 
 #include <QColor>
@@ -36,7 +37,7 @@ namespace {
 bool flagIsSet(const QVariant &value)
 {
     if (value.metaType() == QMetaType::fromType<QString>())
-        return value.toString() == QLatin1String("E");
+        return value.toString() == Flag::Yes;
     return value.toBool();
 }
 
@@ -148,7 +149,7 @@ bool RecordTableModelBase::setCell(int row, int column, const QVariant &value)
     const QMetaProperty p = m_meta->property(property);
     QVariant converted = value;
     if (value.metaType() == QMetaType::fromType<bool>() && p.metaType() == QMetaType::fromType<QString>())
-        converted = value.toBool() ? QStringLiteral("E") : QStringLiteral("H");
+        converted = Flag::yesNo(value.toBool());
     if (converted.metaType() != p.metaType() && !converted.convert(p.metaType()))
         return false;
     if (!p.writeOnGadget(recordData(row), converted))

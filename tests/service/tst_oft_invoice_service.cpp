@@ -262,7 +262,7 @@ void TestSpecialInvoiceService::initTestCase()
     TUsersGroupRecord group;
     group.GroupName = QStringLiteral("YETKİSİZ GÜMRÜK");
     group.GroupType = 4;
-    QCOMPARE(soap()->setUsersGroup(token(Admin), group, QStringLiteral("S")), 0);
+    QCOMPARE(soap()->setUsersGroup(token(Admin), group, QStringLiteral("S")), ResultCode::Ok);
     TListSearchParams groups = wholeList({}, 1);
     for (const TUsersGroupRecord &g : soap()->listUsersGroup(token(Admin), groups)) {
         if (g.GroupName == group.GroupName)
@@ -277,7 +277,7 @@ void TestSpecialInvoiceService::initTestCase()
     user.CustomerId = -1;
     user.ShopId = -1;
     user.UserEnabled = 1;
-    QCOMPARE(soap()->setUser(token(Admin), user, QStringLiteral("S")), 0);
+    QCOMPARE(soap()->setUser(token(Admin), user, QStringLiteral("S")), ResultCode::Ok);
     const TLoginInfo info = soap()->login(user.EMail, user.Password);
     QVERIFY2(info.State, qPrintable(info.StateMessage));
     m_tokens.insert(CustomsWithoutRights, info.Token);
@@ -373,12 +373,12 @@ void TestSpecialInvoiceService::savedInvoiceReadsBack()
     got.FaturaUrunler = {got.FaturaUrunler.first()};
     got.FaturaUrunler.first().MIKTAR = 2;
     got.OZEL_NOT = QStringLiteral("DEĞİŞTİ");
-    QCOMPARE(soap()->setInvoiceOFT(token(Admin), got, QStringLiteral("U")), 0);
+    QCOMPARE(soap()->setInvoiceOFT(token(Admin), got, QStringLiteral("U")), ResultCode::Ok);
     const TOFTInvoice changed = soap()->getInvoiceOFT(token(Admin), id);
     QCOMPARE(changed.OZEL_NOT, QStringLiteral("DEĞİŞTİ"));
     QCOMPARE(changed.FaturaUrunler.size(), 1);
     QCOMPARE(changed.FATURA_TOPLAM_MIKTAR, 2.0);
-    QCOMPARE(soap()->setInvoiceOFT(token(Admin), changed, QStringLiteral("D")), 0);
+    QCOMPARE(soap()->setInvoiceOFT(token(Admin), changed, QStringLiteral("D")), ResultCode::Ok);
     QVERIFY_THROWS_EXCEPTION(VelstorError, soap()->getInvoiceOFT(token(Admin), id));
     QVERIFY(invoices({where(QStringLiteral("M.InvoiceNo"), QStringLiteral("="), sent.FATURA_NUMARASI)}).isEmpty());
 }
@@ -478,12 +478,12 @@ void TestSpecialInvoiceService::companyKeepsToItsPart()
     customs.BEYANDA_BULUNAN_ID = sent.BEYANDA_BULUNAN_ID;
     customs.ESYANIN_GIDECEGI_ULKE_ID = sent.ESYANIN_GIDECEGI_ULKE_ID;
     customs.GUMRUK_KAPISI_ID = sent.GUMRUK_KAPISI_ID;
-    QCOMPARE(soap()->setInvoiceOFT(token(Admin), customs, QStringLiteral("U")), 0);
+    QCOMPARE(soap()->setInvoiceOFT(token(Admin), customs, QStringLiteral("U")), ResultCode::Ok);
     TOFTInvoice company = soap()->getInvoiceOFT(token(CompanyAdmin), id);
     company.FATURA_NUMARASI = QStringLiteral("999");
     company.GUMRUK_KAPISI_ID = 0;
     company.KOLI_NUMARASI = QStringLiteral("1-9");
-    QCOMPARE(soap()->setInvoiceOFT(token(CompanyAdmin), company, QStringLiteral("U")), 0);
+    QCOMPARE(soap()->setInvoiceOFT(token(CompanyAdmin), company, QStringLiteral("U")), ResultCode::Ok);
     stored = soap()->getInvoiceOFT(token(Admin), id);
     QCOMPARE(stored.KOLI_NUMARASI, QStringLiteral("1-9"));
     QCOMPARE(stored.FATURA_NUMARASI, sent.FATURA_NUMARASI);
@@ -663,18 +663,18 @@ void TestSpecialInvoiceService::printCounts()
     TOFTInvoice printed;
     printed.ID = id;
     printed.FATURA_YAZDIRILDI = 99; // the service counts, not the client
-    QCOMPARE(soap()->setPrintCountInvoiceOFT(token(Customs), printed), 0);
-    QCOMPARE(soap()->setPrintCountInvoiceOFT(token(Admin), printed), 0);
+    QCOMPARE(soap()->setPrintCountInvoiceOFT(token(Customs), printed), ResultCode::Ok);
+    QCOMPARE(soap()->setPrintCountInvoiceOFT(token(Admin), printed), ResultCode::Ok);
     // Only the customs side's prints count; unknown invoices count nothing.
-    QCOMPARE(soap()->setPrintCountInvoiceOFT(token(CompanyAdmin), printed), -1);
+    QCOMPARE(soap()->setPrintCountInvoiceOFT(token(CompanyAdmin), printed), ResultCode::Refused);
     TOFTInvoice unknown;
     unknown.ID = QStringLiteral("987654");
-    QCOMPARE(soap()->setPrintCountInvoiceOFT(token(Customs), unknown), -1);
+    QCOMPARE(soap()->setPrintCountInvoiceOFT(token(Customs), unknown), ResultCode::Refused);
 
     const TOFTInvoice got = soap()->getInvoiceOFT(token(Admin), id);
     QCOMPARE(got.FATURA_YAZDIRILDI, 2);
     QCOMPARE(got.FATURA_YAZDIRILDIHARF, QStringLiteral("E"));
-    QCOMPARE(soap()->setInvoiceOFT(token(Admin), got, QStringLiteral("U")), 11);
+    QCOMPARE(soap()->setInvoiceOFT(token(Admin), got, QStringLiteral("U")), SpecialInvoiceResult::Printed);
 }
 
 void TestSpecialInvoiceService::invoiceListFilters_data()
@@ -1084,7 +1084,7 @@ void TestSpecialInvoiceService::openAmountsAddUp()
     approval.ONAYLANDI = QStringLiteral("E");
     approval.ONAY_TARIHI = QDate::currentDate();
     approval.ONAY_NO = QStringLiteral("TSTACIK1");
-    QCOMPARE(soap()->approveInvoiceOFT(token(Customs), approval), 0);
+    QCOMPARE(soap()->approveInvoiceOFT(token(Customs), approval), ResultCode::Ok);
     const auto findOpen = [&]() -> std::optional<TDABDetail> {
         for (const TDABDetail &d : openInvoices(currency)) {
             if (d.OFTId == id)
@@ -1101,7 +1101,7 @@ void TestSpecialInvoiceService::openAmountsAddUp()
     first.DABDetails.append(first.DABDetails.first());
     first.DABDetails[0].DusulecekTutar = 0.10;
     first.DABDetails[1].DusulecekTutar = 0.20;
-    QCOMPARE(soap()->setDABRecord(token(CompanyAdmin), first, QStringLiteral("S")), 0);
+    QCOMPARE(soap()->setDABRecord(token(CompanyAdmin), first, QStringLiteral("S")), ResultCode::Ok);
     const QString firstId = newestInstructionId();
     auto after = findOpen();
     QVERIFY(after);
@@ -1111,7 +1111,7 @@ void TestSpecialInvoiceService::openAmountsAddUp()
 
     // Another takes the rest: the invoice is no longer offered.
     TDABRecord rest = instructionTaking(*after, (value - 30) / 100.0);
-    QCOMPARE(soap()->setDABRecord(token(CompanyAdmin), rest, QStringLiteral("S")), 0);
+    QCOMPARE(soap()->setDABRecord(token(CompanyAdmin), rest, QStringLiteral("S")), ResultCode::Ok);
     const QString restId = newestInstructionId();
     QVERIFY(!findOpen());
     checkSums(currency);
@@ -1123,9 +1123,9 @@ void TestSpecialInvoiceService::openAmountsAddUp()
     QCOMPARE(kurus(loaded.DABDetails.first().TalimataAcikTutar), 30);
     // Changing it within that is accepted; beyond it is not.
     loaded.DABDetails.first().DusulecekTutar = loaded.DABTalimatTutari = 0.25;
-    QCOMPARE(soap()->setDABRecord(token(CompanyAdmin), loaded, QStringLiteral("U")), 0);
+    QCOMPARE(soap()->setDABRecord(token(CompanyAdmin), loaded, QStringLiteral("U")), ResultCode::Ok);
     loaded.DABDetails.first().DusulecekTutar = loaded.DABTalimatTutari = 0.31;
-    QCOMPARE(soap()->setDABRecord(token(CompanyAdmin), loaded, QStringLiteral("U")), 13);
+    QCOMPARE(soap()->setDABRecord(token(CompanyAdmin), loaded, QStringLiteral("U")), PurchaseInstructionResult::OverOpenAmount);
     after = findOpen();
     QVERIFY(after);
     QCOMPARE(kurus(after->TalimataAcikTutar), 5);
@@ -1133,7 +1133,7 @@ void TestSpecialInvoiceService::openAmountsAddUp()
     // Deleting an instruction gives its amount back.
     TDABRecord withdrawn;
     withdrawn.DABID = restId;
-    QCOMPARE(soap()->setDABRecord(token(CompanyAdmin), withdrawn, QStringLiteral("D")), 0);
+    QCOMPARE(soap()->setDABRecord(token(CompanyAdmin), withdrawn, QStringLiteral("D")), ResultCode::Ok);
     after = findOpen();
     QVERIFY(after);
     QCOMPARE(kurus(after->TalimataAcikTutar), value - 25);
@@ -1148,7 +1148,7 @@ void TestSpecialInvoiceService::clerksRaceForTheLastAmount()
     approval.ONAYLANDI = QStringLiteral("E");
     approval.ONAY_TARIHI = QDate::currentDate();
     approval.ONAY_NO = QStringLiteral("TSTYARIS1");
-    QCOMPARE(soap()->approveInvoiceOFT(token(Customs), approval), 0);
+    QCOMPARE(soap()->approveInvoiceOFT(token(Customs), approval), ResultCode::Ok);
     const int currency = m_template.FATURA_DOVIZ_ID;
     TDABDetail open;
     for (const TDABDetail &d : openInvoices(currency)) {
@@ -1204,7 +1204,7 @@ void TestSpecialInvoiceService::instructionNumbers()
     QVERIFY(!open.isEmpty());
     TDABRecord r = instructionTaking(open.last(), 0.01);
     r.DABTalimatNo = QString::number(second);
-    QCOMPARE(soap()->setDABRecord(token(CompanyAdmin), r, QStringLiteral("S")), 0);
+    QCOMPARE(soap()->setDABRecord(token(CompanyAdmin), r, QStringLiteral("S")), ResultCode::Ok);
     QVERIFY(soap()->getDABNumber(token(CompanyAdmin), second) > r.DABTalimatNo.toInt());
     // Numbers are for those who may enter instructions.
     for (const int user : {int(ShopUser), int(Customs)})
@@ -1215,22 +1215,22 @@ void TestSpecialInvoiceService::instructionPrintCount()
 {
     const auto open = openInvoices(m_template.FATURA_DOVIZ_ID, CompanyAdmin);
     QVERIFY(!open.isEmpty());
-    QCOMPARE(soap()->setDABRecord(token(CompanyAdmin), instructionTaking(open.last(), 0.05), QStringLiteral("S")), 0);
+    QCOMPARE(soap()->setDABRecord(token(CompanyAdmin), instructionTaking(open.last(), 0.05), QStringLiteral("S")), ResultCode::Ok);
     TDABRecord r = soap()->getDABRecord(token(CompanyAdmin), newestInstructionId());
     // The company's own prints do not mark it; the customs side's do, counted by the service.
-    QCOMPARE(soap()->setPrintCountDAB(token(CompanyAdmin), r), -1);
+    QCOMPARE(soap()->setPrintCountDAB(token(CompanyAdmin), r), ResultCode::Refused);
     r.DABPrintedCount = 40;
-    QCOMPARE(soap()->setPrintCountDAB(token(Customs), r), 0);
-    QCOMPARE(soap()->setPrintCountDAB(token(Admin), r), 0);
+    QCOMPARE(soap()->setPrintCountDAB(token(Customs), r), ResultCode::Ok);
+    QCOMPARE(soap()->setPrintCountDAB(token(Admin), r), ResultCode::Ok);
     const TDABRecord printed = soap()->getDABRecord(token(CompanyAdmin), r.DABID);
     QCOMPARE(printed.DABPrinted, QStringLiteral("E"));
     QCOMPARE(printed.DABPrintedCount, 2);
     TDABRecord unknown;
     unknown.DABID = QStringLiteral("987654");
-    QCOMPARE(soap()->setPrintCountDAB(token(Customs), unknown), -1);
+    QCOMPARE(soap()->setPrintCountDAB(token(Customs), unknown), ResultCode::Refused);
     // Printed, it is no longer changed, but it may be withdrawn.
-    QCOMPARE(soap()->setDABRecord(token(CompanyAdmin), printed, QStringLiteral("U")), 11);
-    QCOMPARE(soap()->setDABRecord(token(CompanyAdmin), printed, QStringLiteral("D")), 0);
+    QCOMPARE(soap()->setDABRecord(token(CompanyAdmin), printed, QStringLiteral("U")), PurchaseInstructionResult::Printed);
+    QCOMPARE(soap()->setDABRecord(token(CompanyAdmin), printed, QStringLiteral("D")), ResultCode::Ok);
     QVERIFY_THROWS_EXCEPTION(VelstorError, soap()->getDABRecord(token(CompanyAdmin), r.DABID));
 }
 

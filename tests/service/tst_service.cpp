@@ -146,7 +146,7 @@ void TestService::initTestCase()
     TUsersGroupRecord group;
     group.GroupName = QStringLiteral("YETKİSİZLER");
     group.GroupType = 4;
-    QCOMPARE(service->setUsersGroup(m_adminToken, group, QStringLiteral("S")), 0);
+    QCOMPARE(service->setUsersGroup(m_adminToken, group, QStringLiteral("S")), ResultCode::Ok);
     for (const TUsersGroupRecord &g : service->listUsersGroup(m_adminToken, wholeList())) {
         if (g.GroupName == group.GroupName)
             m_noRightsGroupId = g.GroupId;
@@ -161,7 +161,7 @@ void TestService::initTestCase()
     user.CustomerId = -1;
     user.ShopId = -1;
     user.UserEnabled = 1;
-    QCOMPARE(service->setUser(m_adminToken, user, QStringLiteral("S")), 0);
+    QCOMPARE(service->setUser(m_adminToken, user, QStringLiteral("S")), ResultCode::Ok);
 }
 
 void TestService::login_data()
@@ -235,7 +235,7 @@ void TestService::failCountAndLockout()
 
     TUserRecord record = service->getUser(m_adminToken, user);
     record.FailCount = 0; // the administrator unlocks it
-    QCOMPARE(service->setUser(m_adminToken, record, QStringLiteral("U")), 0);
+    QCOMPARE(service->setUser(m_adminToken, record, QStringLiteral("U")), ResultCode::Ok);
     QVERIFY(service->login(user, password).State);
 }
 
@@ -249,7 +249,7 @@ void TestService::disabledUser()
 
     TUserRecord record = service->getUser(m_adminToken, user);
     record.UserEnabled = 0; // empty Password on "U" keeps the stored one
-    QCOMPARE(service->setUser(m_adminToken, record, QStringLiteral("U")), 0);
+    QCOMPARE(service->setUser(m_adminToken, record, QStringLiteral("U")), ResultCode::Ok);
 
     const TLoginInfo refused = service->login(user, password);
     QVERIFY(!refused.State);
@@ -257,7 +257,7 @@ void TestService::disabledUser()
     QCOMPARE(service->CheckSession(token), -1); // its open session ends too
 
     record.UserEnabled = 1;
-    QCOMPARE(service->setUser(m_adminToken, record, QStringLiteral("U")), 0);
+    QCOMPARE(service->setUser(m_adminToken, record, QStringLiteral("U")), ResultCode::Ok);
     QVERIFY(service->login(user, password).State);
 }
 
@@ -329,12 +329,12 @@ void TestService::userPasswordRules()
     user.UserEnabled = 1;
     for (const QString &weak : {QStringLiteral("Kisa#1"), QStringLiteral("Uzunama#x"), QStringLiteral("Uzunama12")}) {
         user.Password = weak;
-        QCOMPARE(service->setUser(m_adminToken, user, QStringLiteral("S")), 3);
+        QCOMPARE(service->setUser(m_adminToken, user, QStringLiteral("S")), ResultCode::Invalid);
     }
     QVERIFY_THROWS_EXCEPTION(VelstorError, service->getUser(m_adminToken, user.EMail));
     user.Password = QStringLiteral("Uzunama,12");
-    QCOMPARE(service->setUser(m_adminToken, user, QStringLiteral("S")), 0);
-    QCOMPARE(service->setUser(m_adminToken, user, QStringLiteral("S")), 4); // taken
+    QCOMPARE(service->setUser(m_adminToken, user, QStringLiteral("S")), ResultCode::Ok);
+    QCOMPARE(service->setUser(m_adminToken, user, QStringLiteral("S")), ResultCode::Duplicate); // taken
     QVERIFY(service->login(user.EMail, user.Password).State);
 }
 
@@ -381,12 +381,12 @@ void TestService::loginNamesAreUnique()
     user.UserId = userId;
     user.EMail = email;
     user.Password = QStringLiteral("Ele#Gecir2024");
-    QCOMPARE(service->setUser(token, user, QStringLiteral("S")), 4);
+    QCOMPARE(service->setUser(token, user, QStringLiteral("S")), ResultCode::Duplicate);
 
     // Nor can an existing user be given such an e-mail.
     TUserRecord renamed = service->getUser(token, kShopUser);
     renamed.EMail = email == QLatin1String("Admin") ? email : QStringLiteral("admin@qelt.example");
-    QCOMPARE(service->setUser(token, renamed, QStringLiteral("U")), 4);
+    QCOMPARE(service->setUser(token, renamed, QStringLiteral("U")), ResultCode::Duplicate);
     QVERIFY(service->login(QStringLiteral("admin@qelt.example"), kAdminPassword).State);
     QVERIFY(service->login(QStringLiteral("Admin"), kAdminPassword).State);
 }
@@ -533,23 +533,23 @@ void TestService::companyScoping()
     const QString before = snapshot();
     TUserRecord admin = service->getUser(m_adminToken, kAdmin);
     admin.UserName = QStringLiteral("ELE GEÇİRİLDİ");
-    QCOMPARE(service->setUser(token, admin, QStringLiteral("U")), 2);
-    QCOMPARE(service->setUser(token, admin, QStringLiteral("D")), 2);
+    QCOMPARE(service->setUser(token, admin, QStringLiteral("U")), ResultCode::NotFound);
+    QCOMPARE(service->setUser(token, admin, QStringLiteral("D")), ResultCode::NotFound);
 
     TUserRecord outsider = self;
     outsider.UserId.clear();
     outsider.EMail = QStringLiteral("DISARI@QELT.EXAMPLE");
     outsider.Password = QStringLiteral("Disari#2024");
     outsider.CustomerId = self.CustomerId + 1; // another company
-    QCOMPARE(service->setUser(token, outsider, QStringLiteral("S")), 2);
+    QCOMPARE(service->setUser(token, outsider, QStringLiteral("S")), ResultCode::NotFound);
     outsider.CustomerId = self.CustomerId;
     outsider.GroupId = service->getUser(m_adminToken, kAdmin).GroupId; // a system administrator
-    QCOMPARE(service->setUser(token, outsider, QStringLiteral("S")), 2);
+    QCOMPARE(service->setUser(token, outsider, QStringLiteral("S")), ResultCode::NotFound);
     QCOMPARE(snapshot(), before);
 
     // Within its own company it may add users.
     outsider.GroupId = self.GroupId;
-    QCOMPARE(service->setUser(token, outsider, QStringLiteral("S")), 0);
+    QCOMPARE(service->setUser(token, outsider, QStringLiteral("S")), ResultCode::Ok);
     QCOMPARE(service->getUser(m_adminToken, outsider.EMail).CustomerId, self.CustomerId);
 }
 
@@ -559,7 +559,7 @@ void TestService::groupRightsRoundTrip()
     TUsersGroupRecord group;
     group.GroupName = QStringLiteral("RAPORCULAR");
     group.GroupType = 5;
-    QCOMPARE(service->setUsersGroup(m_adminToken, group, QStringLiteral("S")), 0);
+    QCOMPARE(service->setUsersGroup(m_adminToken, group, QStringLiteral("S")), ResultCode::Ok);
     int groupId = 0;
     for (const TUsersGroupRecord &g : service->listUsersGroup(m_adminToken, wholeList()))
         groupId = g.GroupName == group.GroupName ? g.GroupId : groupId;
@@ -570,20 +570,20 @@ void TestService::groupRightsRoundTrip()
     QCOMPARE(rights.size(), 82);
     rights[53].Visible = rights[53].Lookup = rights[53].Print = true;
     rights[81].Append = true;
-    QCOMPARE(service->setUsersGroupRights(m_adminToken, id, rights), 0);
+    QCOMPARE(service->setUsersGroupRights(m_adminToken, id, rights), ResultCode::Ok);
     QCOMPARE(service->getUsersGroupRights(m_adminToken, id), rights);
 
     TDatasetUserGroupRights bad = rights;
     bad[0].MenuID = 82;
-    QCOMPARE(service->setUsersGroupRights(m_adminToken, id, bad), 3);
+    QCOMPARE(service->setUsersGroupRights(m_adminToken, id, bad), ResultCode::Invalid);
     QCOMPARE(service->getUsersGroupRights(m_adminToken, id), rights);
 
     group = service->getUsersGroup(m_adminToken, groupId);
-    QCOMPARE(service->setUsersGroup(m_adminToken, group, QStringLiteral("D")), 0);
+    QCOMPARE(service->setUsersGroup(m_adminToken, group, QStringLiteral("D")), ResultCode::Ok);
     QVERIFY_THROWS_EXCEPTION(VelstorError, service->getUsersGroup(m_adminToken, groupId));
     // A group that still has users stays.
     group = service->getUsersGroup(m_adminToken, service->getUser(m_adminToken, kAdmin).GroupId);
-    QCOMPARE(service->setUsersGroup(m_adminToken, group, QStringLiteral("D")), 6);
+    QCOMPARE(service->setUsersGroup(m_adminToken, group, QStringLiteral("D")), ResultCode::InUse);
 
     const auto types = service->getUsersGroupType(m_adminToken);
     QCOMPARE(types.size(), 6);
@@ -601,15 +601,15 @@ void TestService::agencyStaffKeepToTheirAgency()
 
     TUserRecord moved = agent;
     moved.PaymentSafeId = 999999;
-    QCOMPARE(service->setUser(m_adminToken, moved, QStringLiteral("U")), 3);
+    QCOMPARE(service->setUser(m_adminToken, moved, QStringLiteral("U")), ResultCode::Invalid);
     QCOMPARE(service->getUser(m_adminToken, agent.UserId).PaymentSafeId, agent.PaymentSafeId);
-    QCOMPARE(service->setUser(m_adminToken, agent, QStringLiteral("U")), 0);
+    QCOMPARE(service->setUser(m_adminToken, agent, QStringLiteral("U")), ResultCode::Ok);
 
     TUsersGroupRecord group = service->getUsersGroup(m_adminToken, agent.GroupId);
     QCOMPARE(group.GroupType, 6);
     const int agency = group.PaymentAgencyId;
     group.PaymentAgencyId = agent.PaymentSafeId; // a safe, not an agency
-    QCOMPARE(service->setUsersGroup(m_adminToken, group, QStringLiteral("U")), 3);
+    QCOMPARE(service->setUsersGroup(m_adminToken, group, QStringLiteral("U")), ResultCode::Invalid);
     QCOMPARE(service->getUsersGroup(m_adminToken, agent.GroupId).PaymentAgencyId, agency);
 
     const QString token = loginAs(kNoRightsUser, kNoRightsPassword);
@@ -624,7 +624,7 @@ void TestService::printFormsAndFiles()
     form.PrintFormName = QStringLiteral("DENEME FORMU");
     form.PrintForm = QStringLiteral("<PrintForm><PrintMode>0</PrintMode></PrintForm>");
     form.ItemId = 1;
-    QCOMPARE(service->setPrintForm(m_adminToken, form, QStringLiteral("S")), 0);
+    QCOMPARE(service->setPrintForm(m_adminToken, form, QStringLiteral("S")), ResultCode::Ok);
     TListSearchParams onlyType1 = wholeList();
     onlyType1.WhereColumnID = 2;
     onlyType1.WhereCondition = QStringLiteral("1");
@@ -639,19 +639,19 @@ void TestService::printFormsAndFiles()
     QCOMPARE(service->getPrintForm(m_adminToken, QString::number(id)).PrintForm, form.PrintForm);
     form.PrintFormId = id;
     form.ItemId = 3;
-    QCOMPARE(service->setPrintForm(m_adminToken, form, QStringLiteral("U")), 3);
+    QCOMPARE(service->setPrintForm(m_adminToken, form, QStringLiteral("U")), ResultCode::Invalid);
     form.ItemId = 1;
-    QCOMPARE(service->setPrintForm(m_adminToken, form, QStringLiteral("X")), 5);
-    QCOMPARE(service->setPrintForm(m_adminToken, form, QStringLiteral("D")), 0);
+    QCOMPARE(service->setPrintForm(m_adminToken, form, QStringLiteral("X")), ResultCode::BadOperation);
+    QCOMPARE(service->setPrintForm(m_adminToken, form, QStringLiteral("D")), ResultCode::Ok);
     QVERIFY_THROWS_EXCEPTION(VelstorError, service->getPrintForm(m_adminToken, QString::number(id)));
 
     const QByteArray picture("BM\x00\x01\x02 picture", 15);
-    QCOMPARE(service->setFile(m_adminToken, QStringLiteral("IMG7LOGO.BMP"), picture), 0);
+    QCOMPARE(service->setFile(m_adminToken, QStringLiteral("IMG7LOGO.BMP"), picture), ResultCode::Ok);
     QCOMPARE(service->getFile(m_adminToken, QStringLiteral("IMG7LOGO.BMP")), picture);
     for (const QString &bad : {QStringLiteral("../x.bmp"), QStringLiteral("a/b.bmp"), QStringLiteral("a\\b.bmp"),
                                QString()})
-        QCOMPARE(service->setFile(m_adminToken, bad, picture), 3);
-    QCOMPARE(service->setFile(m_adminToken, QStringLiteral("BIG.BMP"), QByteArray(4 * 1024 * 1024 + 1, 'x')), 3);
+        QCOMPARE(service->setFile(m_adminToken, bad, picture), ResultCode::Invalid);
+    QCOMPARE(service->setFile(m_adminToken, QStringLiteral("BIG.BMP"), QByteArray(4 * 1024 * 1024 + 1, 'x')), ResultCode::Invalid);
     QVERIFY_THROWS_EXCEPTION(VelstorError, service->getFile(m_adminToken, QStringLiteral("../velstor.db")));
     QVERIFY_THROWS_EXCEPTION(VelstorError, service->getFile(m_adminToken, QStringLiteral("BIG.BMP")));
 }
@@ -667,9 +667,9 @@ void TestService::picturesBelongToTheirCompany()
     const QString fileId = QStringLiteral("0123456789ABCDEF0123456789ABCDEF");
     const QString operatorPicture = QStringLiteral("IMG") + fileId + QStringLiteral("LOGO.BMP");
     const QByteArray original("BM operator");
-    QCOMPARE(service->setFile(m_adminToken, operatorPicture, original), 0);
+    QCOMPARE(service->setFile(m_adminToken, operatorPicture, original), ResultCode::Ok);
 
-    QCOMPARE(service->setFile(company, operatorPicture, QByteArray("BM replaced")), 1);
+    QCOMPARE(service->setFile(company, operatorPicture, QByteArray("BM replaced")), ResultCode::NoRight);
     QCOMPARE(service->getFile(m_adminToken, operatorPicture), original);
     QVERIFY_THROWS_EXCEPTION(VelstorError, service->getFile(company, operatorPicture));
     QVERIFY_THROWS_EXCEPTION(VelstorError, service->getFile(noRights, operatorPicture));
@@ -679,12 +679,12 @@ void TestService::picturesBelongToTheirCompany()
     shared.PrintFormName = QStringLiteral("ORTAK FORM");
     shared.PrintForm = QStringLiteral("<PrintForm><BitmapCount>1</BitmapCount><Bitmap0><FileID>%1</FileID></Bitmap0></PrintForm>").arg(fileId);
     shared.ItemId = 2;
-    QCOMPARE(service->setPrintForm(m_adminToken, shared, QStringLiteral("S")), 0);
+    QCOMPARE(service->setPrintForm(m_adminToken, shared, QStringLiteral("S")), ResultCode::Ok);
     QCOMPARE(service->getFile(company, operatorPicture), original);
 
     const QString own = QStringLiteral("IMGFEDCBA9876543210FEDCBA9876543210LOGO.BMP");
-    QCOMPARE(service->setFile(company, own, QByteArray("BM own")), 0);
-    QCOMPARE(service->setFile(company, own, QByteArray("BM own 2")), 0);
+    QCOMPARE(service->setFile(company, own, QByteArray("BM own")), ResultCode::Ok);
+    QCOMPARE(service->setFile(company, own, QByteArray("BM own 2")), ResultCode::Ok);
     QCOMPARE(service->getFile(company, own), QByteArray("BM own 2"));
 }
 

@@ -95,7 +95,7 @@ void TestServiceCache::changeIsSeenOnTheNextCall()
         TUserRecord record = proxy->getUser(admin.Token, kCompanyAdmin);
         QCOMPARE(record.UserId, kCompanyAdmin);
         record.UserEnabled = 0;
-        QCOMPARE(proxy->setUser(admin.Token, record, change == QLatin1String("delete") ? QStringLiteral("D") : QStringLiteral("U")), 0);
+        QCOMPARE(proxy->setUser(admin.Token, record, change == QLatin1String("delete") ? QStringLiteral("D") : QStringLiteral("U")), ResultCode::Ok);
     } else if (change == QLatin1String("revoke")) {
         const int group = proxy->getUser(admin.Token, kCompanyAdmin).GroupId;
         TDatasetUserGroupRights rights = proxy->getUsersGroupRights(admin.Token, QString::number(group));
@@ -107,7 +107,7 @@ void TestServiceCache::changeIsSeenOnTheNextCall()
             }
         }
         QVERIFY(found);
-        QCOMPARE(proxy->setUsersGroupRights(admin.Token, QString::number(group), rights), 0);
+        QCOMPARE(proxy->setUsersGroupRights(admin.Token, QString::number(group), rights), ResultCode::Ok);
     } else if (change == QLatin1String("file: end session")) {
         writeFile(service.databasePath(), QStringLiteral("DELETE FROM USER_SESSIONS WHERE UserId = '%1'").arg(kCompanyAdmin));
     } else if (change == QLatin1String("file: idle")) {

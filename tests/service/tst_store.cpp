@@ -803,9 +803,9 @@ void TestStore::companyUserSeesOwnCompanyOnly()
     QVERIFY(foreign.ProductId > 0);
     foreign.ProductName = QStringLiteral("DEĞİŞTİ");
     const auto setProduct = soap("setVatoffProduct");
-    QCOMPARE(setProduct(companyAdmin, {QStringLiteral("t"), QVariant::fromValue(foreign), QStringLiteral("U")}).toInt(), -1);
+    QCOMPARE(setProduct(companyAdmin, {QStringLiteral("t"), QVariant::fromValue(foreign), QStringLiteral("U")}).toInt(), ResultCode::Refused);
     QVERIFY_THROWS_EXCEPTION(ServiceFault, soap("getCustomer")(companyAdmin, {QStringLiteral("t"), QStringLiteral("2")}));
-    QCOMPARE(setProduct(admin, {QStringLiteral("t"), QVariant::fromValue(foreign), QStringLiteral("U")}).toInt(), 0);
+    QCOMPARE(setProduct(admin, {QStringLiteral("t"), QVariant::fromValue(foreign), QStringLiteral("U")}).toInt(), ResultCode::Ok);
 }
 
 // Every field of a record reaches its column and comes back from it, in the

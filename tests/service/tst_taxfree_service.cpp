@@ -357,7 +357,7 @@ void TestTaxfreeService::initTestCase()
         if (r.MenuID == MenuId::TaxfreeRefundEntry || r.MenuID == MenuId::InvoiceDelivery || r.MenuID == MenuId::SafeStatus)
             r.Visible = r.Append = r.Update = r.Delete = r.Print = r.Lookup = true;
     }
-    QCOMPARE(soap->setUsersGroupRights(admin, QString::number(companyGroup), rights), 0);
+    QCOMPARE(soap->setUsersGroupRights(admin, QString::number(companyGroup), rights), ResultCode::Ok);
     m_tokens.insert(QStringLiteral("FIRMAYONETICI"), login(QStringLiteral("FIRMAYONETICI"), QStringLiteral("Firma#2024")));
 
     // The demo's card refund of BOĞAZİÇİ still waiting for the bank.
@@ -458,20 +458,20 @@ void TestTaxfreeService::changeAndDeleteRefund()
     const QString kasa = tokenOf(QStringLiteral("KASA"));
     TTaxfreePayment p = bookRefund(QStringLiteral("ANK001"), QStringLiteral("AKD"), QStringLiteral("A"), 100220, 1000);
     const TVelstorResult saved = save(QStringLiteral("KASA"), p);
-    QCOMPARE(saved.ResultCode, 0);
+    QCOMPARE(saved.ResultCode, TaxfreeResult::Ok);
     p = soap->getTaxfreePayment(kasa, saved.ResultMessage);
     p.SubTotal20 = 2000;
-    QCOMPARE(save(QStringLiteral("KASA"), p, QStringLiteral("U")).ResultCode, 0);
+    QCOMPARE(save(QStringLiteral("KASA"), p, QStringLiteral("U")).ResultCode, TaxfreeResult::Ok);
     p = soap->getTaxfreePayment(kasa, saved.ResultMessage);
     QCOMPARE(kurus(p.Vat20), 40000);
     QCOMPARE(kurus(p.ReturnTotal), 28000);
     p.RecordType = 2; // a refund cannot become a transfer
-    QCOMPARE(save(QStringLiteral("KASA"), p, QStringLiteral("U")).ResultCode, 3);
+    QCOMPARE(save(QStringLiteral("KASA"), p, QStringLiteral("U")).ResultCode, TaxfreeResult::Invalid);
     p.RecordType = 1;
-    QCOMPARE(save(QStringLiteral("KASA"), p, QStringLiteral("D")).ResultCode, 0);
+    QCOMPARE(save(QStringLiteral("KASA"), p, QStringLiteral("D")).ResultCode, TaxfreeResult::Ok);
     QVERIFY_THROWS_EXCEPTION(VelstorError, soap->getTaxfreePayment(kasa, saved.ResultMessage));
     // A deleted refund leaves its invoice free to be paid again.
-    QCOMPARE(save(QStringLiteral("KASA"), bookRefund(QStringLiteral("ANK001"), QStringLiteral("AKD"), QStringLiteral("A"), 100220, 1000)).ResultCode, 0);
+    QCOMPARE(save(QStringLiteral("KASA"), bookRefund(QStringLiteral("ANK001"), QStringLiteral("AKD"), QStringLiteral("A"), 100220, 1000)).ResultCode, TaxfreeResult::Ok);
 
     // The demo's summary holds three refunds: neither changed nor deleted.
     const TDatasetTaxfreePaymentList linked = payments(QStringLiteral("ADMIN"), {where(QStringLiteral("TP.CompendiumConnected"), QStringLiteral("E"))});
@@ -479,10 +479,10 @@ void TestTaxfreeService::changeAndDeleteRefund()
     TTaxfreePayment inSummary = linked.first();
     inSummary.SubTotal20 += 10;
     const TVelstorResult changed = save(QStringLiteral("ADMIN"), inSummary, QStringLiteral("U"));
-    QCOMPARE(changed.ResultCode, 9);
+    QCOMPARE(changed.ResultCode, TaxfreeResult::InSummary);
     QCOMPARE(changed.ResultMessage, QStringLiteral("Ödeme icmale bağlanmıştır! Güncellenemez!"));
     const TVelstorResult deleted = save(QStringLiteral("ADMIN"), inSummary, QStringLiteral("D"));
-    QCOMPARE(deleted.ResultCode, 9);
+    QCOMPARE(deleted.ResultCode, TaxfreeResult::InSummary);
     QCOMPARE(deleted.ResultMessage, QStringLiteral("Ödeme icmale bağlanmıştır! Silinemez!"));
     QCOMPARE(kurus(soap->getTaxfreePayment(kasa, inSummary.TaxfreePaymentId).SubTotal20), kurus(linked.first().SubTotal20));
 }
@@ -545,10 +545,10 @@ void TestTaxfreeService::serverComputesAmounts()
                                                                                 grossOf(base10, 10), 0, grossOf(base20, 20));
     QCOMPARE(kurus(asked), commission);
     if (refund == 0) {
-        QCOMPARE(result.ResultCode, 3);
+        QCOMPARE(result.ResultCode, TaxfreeResult::Invalid);
         return;
     }
-    QCOMPARE(result.ResultCode, 0);
+    QCOMPARE(result.ResultCode, TaxfreeResult::Ok);
     const TTaxfreePayment stored = GetVelstorService()->getTaxfreePayment(tokenOf(QStringLiteral("ADMIN")), result.ResultMessage);
     QCOMPARE(kurus(stored.VatTotal), vatTotal);
     QCOMPARE(kurus(stored.CommissionTotal), commission);
@@ -607,14 +607,14 @@ void TestTaxfreeService::agencyPayments()
     const int safe = createAgencyUser(QStringLiteral("ACENTE2@QELT.EXAMPLE"), QStringLiteral("Acente2#2024"), QStringLiteral("ACN02"));
     QVERIFY(safe > 0);
     const QString agent2 = QStringLiteral("ACENTE2@QELT.EXAMPLE");
-    QCOMPARE(save(QStringLiteral("ADMIN"), transfer(safe, 1500, QStringLiteral("ACENTE KASASI AÇILIŞ"))).ResultCode, 0);
+    QCOMPARE(save(QStringLiteral("ADMIN"), transfer(safe, 1500, QStringLiteral("ACENTE KASASI AÇILIŞ"))).ResultCode, TaxfreeResult::Ok);
 
     TTaxfreePayment p = bookRefund(QStringLiteral("BGZ002"), QStringLiteral("BGK"), QStringLiteral("B"), 200401, 1000);
     p.AccountsPayableId = safe;
     p.CustomId = -1; // the gate comes from the safe
     p.OperationDate = QDate::currentDate().addDays(-30); // an agency pays today
     const TVelstorResult paid = save(agent2, p);
-    QCOMPARE(paid.ResultCode, 0);
+    QCOMPARE(paid.ResultCode, TaxfreeResult::Ok);
     const TTaxfreePayment stored = GetVelstorService()->getTaxfreePayment(tokenOf(agent2), paid.ResultMessage);
     QCOMPARE(stored.ShopId, -1);
     QCOMPARE(stored.CustomId, m_gateIst);
@@ -631,7 +631,7 @@ void TestTaxfreeService::agencyPayments()
     QCOMPARE(kurus(report.value(0, QStringLiteral("Agency Commission")).toDouble()), 1000);
     p = bookRefund(QStringLiteral("BGZ002"), QString(), QStringLiteral("B"), 200402, 5000);
     p.AccountsPayableId = safe;
-    QCOMPARE(save(agent2, p).ResultCode, 0); // refund 700.00: commission 17.50
+    QCOMPARE(save(agent2, p).ResultCode, TaxfreeResult::Ok); // refund 700.00: commission 17.50
     report = dataSet(tokenOf(QStringLiteral("ADMIN")), 6, month).value(0);
     QCOMPARE(columnSum(report, QStringLiteral("Agency Commission")), 1000 + 1750);
     QCOMPARE(columnSum(report, QStringLiteral("Refund Value")), 14000 + 70000);
@@ -642,9 +642,9 @@ void TestTaxfreeService::agencyPayments()
              theirs.TaxfreePaymentId);
     theirs.AccountsPayableId = m_safes.value(QStringLiteral("KASA01"));
     const TVelstorResult refused = save(QStringLiteral("ACENTE"), theirs, QStringLiteral("U"));
-    QCOMPARE(refused.ResultCode, 1);
+    QCOMPARE(refused.ResultCode, TaxfreeResult::NoRight);
     QVERIFY(refused.ResultMessage.startsWith(QStringLiteral("Yanlızca ödemeyi oluşturan kullanıcı kaydı günceleyebilir!")));
-    QCOMPARE(save(QStringLiteral("ACENTE"), theirs, QStringLiteral("D")).ResultCode, 1);
+    QCOMPARE(save(QStringLiteral("ACENTE"), theirs, QStringLiteral("D")).ResultCode, TaxfreeResult::NoRight);
     // Nor see another safe's balance.
     QVERIFY_THROWS_EXCEPTION(VelstorError, TServerMethodsClient(&m_rest).GetTaxfreeSafeBalance(tokenOf(agent2), QString::number(m_safes.value(QStringLiteral("BH01")))));
 }
@@ -653,7 +653,7 @@ void TestTaxfreeService::printDataAndUserInfo()
 {
     TTaxfreePayment p = bookRefund(QStringLiteral("ANK001"), QStringLiteral("AKN"), QStringLiteral("A"), 100701, 12345.60);
     const TVelstorResult saved = save(QStringLiteral("KASA"), p);
-    QCOMPARE(saved.ResultCode, 0);
+    QCOMPARE(saved.ResultCode, TaxfreeResult::Ok);
     const TTaxfreeCheckPrint print = GetVelstorService()->getTaxfreePaymentPrintData(tokenOf(QStringLiteral("KASA")), saved.ResultMessage);
     const TTaxfreePayment stored = GetVelstorService()->getTaxfreePayment(tokenOf(QStringLiteral("KASA")), saved.ResultMessage);
     QCOMPARE(print.PaymentNo, QString::number(stored.OperationNo));
@@ -751,7 +751,7 @@ void TestTaxfreeService::cardNumberNeverKept()
     TTaxfreePayment p = bookRefund(QStringLiteral("BGZ002"), QStringLiteral("BGK"), QStringLiteral("B"), 200101, 500);
     p.AccountsPayableId = m_safes.value(QStringLiteral("KK01"));
     const TVelstorResult saved = save(QStringLiteral("ADMIN"), p);
-    QCOMPARE(saved.ResultCode, 0);
+    QCOMPARE(saved.ResultCode, TaxfreeResult::Ok);
     QCOMPARE(GetVelstorService()->setTaxfreeStatus(tokenOf(QStringLiteral("KASA")), saved.ResultMessage, base64(QStringLiteral("12.2031")),
                                                    base64(card), base64(QStringLiteral("50.00")), base64(QStringLiteral("ANNA KOWALSKA")))
                  .ResultCode,
@@ -817,7 +817,7 @@ void TestTaxfreeService::invoiceDeliveries()
         return;
     // A refund of a number of the new book is accepted for its shop only.
     TTaxfreePayment refund = bookRefund(company, shop, serial.trimmed().toUpper(), last, 1000);
-    QCOMPARE(save(QStringLiteral("ADMIN"), refund).ResultCode, 0);
+    QCOMPARE(save(QStringLiteral("ADMIN"), refund).ResultCode, TaxfreeResult::Ok);
 }
 
 // The shops a book of that serial and number went to; a delivery taken back
@@ -842,9 +842,9 @@ void TestTaxfreeService::deliveryStatusNamesShops()
     const TInvoiceDelivery book = soap->getInvoiceDelivery(tokenOf(QStringLiteral("ADMIN")), found.first().InvoiceDeliveryId);
     QCOMPARE(book.ShopName, QStringLiteral("KAPALIÇARŞI MAĞAZASI"));
     QCOMPARE(book.InvoiceTypeName, QStringLiteral("TAXFREE FATURASI"));
-    QCOMPARE(soap->setInvoiceDelivery(tokenOf(QStringLiteral("ADMIN")), book, QStringLiteral("D")), 0);
+    QCOMPARE(soap->setInvoiceDelivery(tokenOf(QStringLiteral("ADMIN")), book, QStringLiteral("D")), ResultCode::Ok);
     QVERIFY_THROWS_EXCEPTION(VelstorError, soap->getInvoiceDelivery(tokenOf(QStringLiteral("ADMIN")), book.InvoiceDeliveryId));
-    QCOMPARE(save(QStringLiteral("ADMIN"), bookRefund(QStringLiteral("ANK001"), QStringLiteral("AKD"), QStringLiteral("C"), 605, 1000)).ResultCode, 7);
+    QCOMPARE(save(QStringLiteral("ADMIN"), bookRefund(QStringLiteral("ANK001"), QStringLiteral("AKD"), QStringLiteral("C"), 605, 1000)).ResultCode, TaxfreeResult::NotDelivered);
     QCOMPARE(rest.GetTaxfreeInvoiceDeliveryStatus(tokenOf(QStringLiteral("KASA")), ank, QStringLiteral("C"), QStringLiteral("605")), QString());
 }
 
@@ -1249,14 +1249,14 @@ void TestTaxfreeService::eInvoiceRefund()
     p.InvoiceDate = list.value(0, QStringLiteral("Fatura Tarihi")).toDate();
     p.ApproveDate = list.value(0, QStringLiteral("Onay Tarihi")).toDate();
     const TVelstorResult paid = save(QStringLiteral("KASA"), p);
-    QCOMPARE(paid.ResultCode, 0);
+    QCOMPARE(paid.ResultCode, TaxfreeResult::Ok);
     const TTaxfreePayment stored = GetVelstorService()->getTaxfreePayment(tokenOf(QStringLiteral("KASA")), paid.ResultMessage);
     QCOMPARE(stored.eInvoice, QStringLiteral("E"));
     QCOMPARE(kurus(stored.ReturnTotal), 26100); // 60 % of 435.00
     p.InvoiceSerial = QStringLiteral("AKN"); // the same e-invoice under another number is still the same invoice
-    QCOMPARE(save(QStringLiteral("KASA"), p).ResultCode, 2);
+    QCOMPARE(save(QStringLiteral("KASA"), p).ResultCode, TaxfreeResult::AlreadyPaid);
     p.TaxfreeInvoiceId = list.value(0, QStringLiteral("ETTN")).toString(); // no such e-invoice
-    QCOMPARE(save(QStringLiteral("KASA"), p).ResultCode, 3);
+    QCOMPARE(save(QStringLiteral("KASA"), p).ResultCode, TaxfreeResult::Invalid);
 
     TServerMethodsClient rest(&m_rest);
     QCOMPARE(rest.GetTaxfreeInvoice(tokenOf(QStringLiteral("ADMIN")), QStringLiteral("YOKBOYLEBIRFATURA")), QString());

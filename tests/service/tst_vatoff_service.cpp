@@ -30,9 +30,6 @@ const QHash<QString, QString> kPasswords = {
     {QStringLiteral("KASA"), QStringLiteral("Kasa#20245")},
 };
 
-// Answers of the VAT-off operations.
-constexpr int kRefused = -1, kNoRight = 1, kNumberTaken = 2, kBadWord = 5, kApproveNoTaken = 8, kLinked = 9,
-              kApproved = 10, kPrinted = 11, kTooOld = 12;
 
 TListSearchParams wholeList(int orderColumn = 0)
 {
@@ -406,33 +403,33 @@ void TestVatoffService::saveRefusals_data()
     QTest::addColumn<int>("expected");
     const QString admin = QStringLiteral("ADMIN");
     const QString s = QStringLiteral("S");
-    QTest::newRow("number used by the company") << admin << s << int(DuplicateNumber) << kNumberTaken;
-    QTest::newRow("same number with leading zeros") << admin << s << int(DuplicateWithLeadingZeros) << kNumberTaken;
+    QTest::newRow("number used by the company") << admin << s << int(DuplicateNumber) << VatoffResult::NumberTaken;
+    QTest::newRow("same number with leading zeros") << admin << s << int(DuplicateWithLeadingZeros) << VatoffResult::NumberTaken;
     QTest::newRow("same number, other company") << admin << s << int(SameNumberOtherCompany) << 0;
-    QTest::newRow("update onto a taken number") << admin << QStringLiteral("U") << int(UpdateToTakenNumber) << kNumberTaken;
-    QTest::newRow("dated 91 days ago") << admin << s << int(DaysAgo91) << kTooOld;
+    QTest::newRow("update onto a taken number") << admin << QStringLiteral("U") << int(UpdateToTakenNumber) << VatoffResult::NumberTaken;
+    QTest::newRow("dated 91 days ago") << admin << s << int(DaysAgo91) << VatoffResult::TooOld;
     QTest::newRow("dated 90 days ago") << admin << s << int(DaysAgo90) << 0;
-    QTest::newRow("no serial") << admin << s << int(NoSerial) << kRefused;
-    QTest::newRow("no number") << admin << s << int(NoNumber) << kRefused;
-    QTest::newRow("no date") << admin << s << int(NoDate) << kRefused;
-    QTest::newRow("no lines") << admin << s << int(NoLines) << kRefused;
-    QTest::newRow("NaN quantity") << admin << s << int(NanQuantity) << kRefused;
-    QTest::newRow("infinite price") << admin << s << int(InfinitePrice) << kRefused;
-    QTest::newRow("absurd price") << admin << s << int(AbsurdPrice) << kRefused;
-    QTest::newRow("zero quantity") << admin << s << int(ZeroQuantity) << kRefused;
-    QTest::newRow("negative price") << admin << s << int(NegativePrice) << kRefused;
-    QTest::newRow("product of another company") << admin << s << int(ProductOfOtherCompany) << kRefused;
-    QTest::newRow("shop of another company") << admin << s << int(ShopOfOtherCompany) << kRefused;
-    QTest::newRow("exit before the invoice date") << admin << s << int(LeavingBeforeInvoice) << kRefused;
-    QTest::newRow("NaN payment") << admin << s << int(NanPayment) << kRefused;
-    QTest::newRow("update of no invoice") << admin << QStringLiteral("U") << int(UnknownInvoice) << kRefused;
-    QTest::newRow("company admin for another company") << QStringLiteral("FIRMAYONETICI") << s << int(OtherCompany) << kRefused;
-    QTest::newRow("shop user for another shop") << QStringLiteral("MAGAZA") << s << int(OtherShop) << kRefused;
+    QTest::newRow("no serial") << admin << s << int(NoSerial) << ResultCode::Refused;
+    QTest::newRow("no number") << admin << s << int(NoNumber) << ResultCode::Refused;
+    QTest::newRow("no date") << admin << s << int(NoDate) << ResultCode::Refused;
+    QTest::newRow("no lines") << admin << s << int(NoLines) << ResultCode::Refused;
+    QTest::newRow("NaN quantity") << admin << s << int(NanQuantity) << ResultCode::Refused;
+    QTest::newRow("infinite price") << admin << s << int(InfinitePrice) << ResultCode::Refused;
+    QTest::newRow("absurd price") << admin << s << int(AbsurdPrice) << ResultCode::Refused;
+    QTest::newRow("zero quantity") << admin << s << int(ZeroQuantity) << ResultCode::Refused;
+    QTest::newRow("negative price") << admin << s << int(NegativePrice) << ResultCode::Refused;
+    QTest::newRow("product of another company") << admin << s << int(ProductOfOtherCompany) << ResultCode::Refused;
+    QTest::newRow("shop of another company") << admin << s << int(ShopOfOtherCompany) << ResultCode::Refused;
+    QTest::newRow("exit before the invoice date") << admin << s << int(LeavingBeforeInvoice) << ResultCode::Refused;
+    QTest::newRow("NaN payment") << admin << s << int(NanPayment) << ResultCode::Refused;
+    QTest::newRow("update of no invoice") << admin << QStringLiteral("U") << int(UnknownInvoice) << ResultCode::Refused;
+    QTest::newRow("company admin for another company") << QStringLiteral("FIRMAYONETICI") << s << int(OtherCompany) << ResultCode::Refused;
+    QTest::newRow("shop user for another shop") << QStringLiteral("MAGAZA") << s << int(OtherShop) << ResultCode::Refused;
     QTest::newRow("shop user, company and shop left unset") << QStringLiteral("MAGAZA") << s << int(OwnCompanyAndShopUnset) << 0;
-    QTest::newRow("customs officer may not save") << QStringLiteral("GUMRUK") << s << int(Unchanged) << kNoRight;
-    QTest::newRow("cash supervisor has no right") << QStringLiteral("KASA") << s << int(Unchanged) << kNoRight;
-    QTest::newRow("customs officer may not delete") << QStringLiteral("GUMRUK") << QStringLiteral("D") << int(Unchanged) << kNoRight;
-    QTest::newRow("unknown operation word") << admin << QStringLiteral("X") << int(Unchanged) << kBadWord;
+    QTest::newRow("customs officer may not save") << QStringLiteral("GUMRUK") << s << int(Unchanged) << ResultCode::NoRight;
+    QTest::newRow("cash supervisor has no right") << QStringLiteral("KASA") << s << int(Unchanged) << ResultCode::NoRight;
+    QTest::newRow("customs officer may not delete") << QStringLiteral("GUMRUK") << QStringLiteral("D") << int(Unchanged) << ResultCode::NoRight;
+    QTest::newRow("unknown operation word") << admin << QStringLiteral("X") << int(Unchanged) << ResultCode::BadOperation;
 }
 
 void TestVatoffService::saveRefusals()
@@ -528,10 +525,10 @@ void TestVatoffService::lockedInvoices_data()
     QTest::addColumn<QString>("operation");
     QTest::addColumn<int>("expected");
     for (const QString &op : {QStringLiteral("U"), QStringLiteral("D")}) {
-        QTest::addRow("printed, %s", qPrintable(op)) << QStringLiteral("printed") << op << kPrinted;
-        QTest::addRow("approved, %s", qPrintable(op)) << QStringLiteral("approved") << op << kApproved;
-        QTest::addRow("rejected and printed, %s", qPrintable(op)) << QStringLiteral("rejected") << op << kPrinted;
-        QTest::addRow("linked to a summary, %s", qPrintable(op)) << QStringLiteral("linked") << op << kLinked;
+        QTest::addRow("printed, %s", qPrintable(op)) << QStringLiteral("printed") << op << VatoffResult::Printed;
+        QTest::addRow("approved, %s", qPrintable(op)) << QStringLiteral("approved") << op << VatoffResult::Approved;
+        QTest::addRow("rejected and printed, %s", qPrintable(op)) << QStringLiteral("rejected") << op << VatoffResult::Printed;
+        QTest::addRow("linked to a summary, %s", qPrintable(op)) << QStringLiteral("linked") << op << VatoffResult::LinkedToSummary;
     }
 }
 
@@ -547,11 +544,11 @@ void TestVatoffService::lockedInvoices()
     QVERIFY(!id.isEmpty());
     const QString customs = token(QStringLiteral("GUMRUK"));
     if (state == QLatin1String("printed") || state == QLatin1String("rejected"))
-        QCOMPARE(service->setPrintCountInvoiceVatoff(customs, service->getInvoiceVatoff(customs, id)), 0);
+        QCOMPARE(service->setPrintCountInvoiceVatoff(customs, service->getInvoiceVatoff(customs, id)), ResultCode::Ok);
     if (state == QLatin1String("rejected"))
-        QCOMPARE(service->approveInvoiceVatoff(customs, approval(id, QStringLiteral("H"), {})), 0);
+        QCOMPARE(service->approveInvoiceVatoff(customs, approval(id, QStringLiteral("H"), {})), ResultCode::Ok);
     if (state == QLatin1String("approved") || state == QLatin1String("linked"))
-        QCOMPARE(service->approveInvoiceVatoff(customs, approval(id, QStringLiteral("E"), QStringLiteral("LCK") + inv.InvoiceNo)), 0);
+        QCOMPARE(service->approveInvoiceVatoff(customs, approval(id, QStringLiteral("E"), QStringLiteral("LCK") + inv.InvoiceNo)), ResultCode::Ok);
     if (state == QLatin1String("linked"))
         link(id);
 
@@ -561,7 +558,7 @@ void TestVatoffService::lockedInvoices()
     QCOMPARE(service->setInvoiceVatoff(token(QStringLiteral("ADMIN")), loaded, operation), expected);
     QCOMPARE(snapshot(), before);
     if (state == QLatin1String("linked"))
-        QCOMPARE(service->approveInvoiceVatoff(customs, approval(id, QStringLiteral("B"), {})), kLinked);
+        QCOMPARE(service->approveInvoiceVatoff(customs, approval(id, QStringLiteral("B"), {})), VatoffResult::LinkedToSummary);
 }
 
 void TestVatoffService::deleteFreesTheNumber()
@@ -572,12 +569,12 @@ void TestVatoffService::deleteFreesTheNumber()
     inv.InvoiceNo = nextNumber();
     const QString id = store(inv);
     TVatoffInvoice loaded = service->getInvoiceVatoff(admin, id);
-    QCOMPARE(service->setInvoiceVatoff(admin, loaded, QStringLiteral("D")), 0);
+    QCOMPARE(service->setInvoiceVatoff(admin, loaded, QStringLiteral("D")), ResultCode::Ok);
     QVERIFY_THROWS_EXCEPTION(VelstorError, service->getInvoiceVatoff(admin, id));
     QVERIFY(rowsOf(inv.InvoiceSerial, inv.InvoiceNo).isEmpty());
-    QCOMPARE(service->setInvoiceVatoff(admin, loaded, QStringLiteral("D")), kRefused); // already gone
+    QCOMPARE(service->setInvoiceVatoff(admin, loaded, QStringLiteral("D")), ResultCode::Refused); // already gone
     // The number is free again; the deleted row stays in the store.
-    QCOMPARE(service->setInvoiceVatoff(admin, inv, QStringLiteral("S")), 0);
+    QCOMPARE(service->setInvoiceVatoff(admin, inv, QStringLiteral("S")), ResultCode::Ok);
     QCOMPARE(m_db->value(QStringLiteral("SELECT DeletedBy FROM INVOICE_VATOFF_MASTER WHERE InvoiceId = ? AND RecStat = 2"), {id}).toString(),
              QStringLiteral("ADMIN"));
 
@@ -585,7 +582,7 @@ void TestVatoffService::deleteFreesTheNumber()
     const QString again = rowsOf(inv.InvoiceSerial, inv.InvoiceNo).value(0).InvoiceId;
     TVatoffInvoice changed = service->getInvoiceVatoff(admin, again);
     changed.InvoiceProducts = {line(m_leather, 2, 10, 20), line(m_scarf, 1, 5, 10)};
-    QCOMPARE(service->setInvoiceVatoff(admin, changed, QStringLiteral("U")), 0);
+    QCOMPARE(service->setInvoiceVatoff(admin, changed, QStringLiteral("U")), ResultCode::Ok);
     const TVatoffInvoice back = service->getInvoiceVatoff(admin, again);
     QCOMPARE(back.InvoiceProducts.size(), 2);
     QCOMPARE(kurus(back.InvoiceGrandTotal), kurus(29.50));
@@ -605,18 +602,18 @@ void TestVatoffService::approvals_data()
     QTest::newRow("customs officer approves") << customs << QStringLiteral("E") << int(Plain) << 0;
     QTest::newRow("administrator approves") << QStringLiteral("ADMIN") << QStringLiteral("E") << int(Plain) << 0;
     QTest::newRow("refusal with a reason") << customs << QStringLiteral("H") << int(Plain) << 0;
-    QTest::newRow("refusal without a reason") << customs << QStringLiteral("H") << int(NoReason) << kRefused;
-    QTest::newRow("approval without a number") << customs << QStringLiteral("E") << int(NoNumberGiven) << kRefused;
-    QTest::newRow("approval without a date") << customs << QStringLiteral("E") << int(NoDateGiven) << kRefused;
-    QTest::newRow("number given to another invoice") << customs << QStringLiteral("E") << int(NumberOfAnother) << kApproveNoTaken;
+    QTest::newRow("refusal without a reason") << customs << QStringLiteral("H") << int(NoReason) << ResultCode::Refused;
+    QTest::newRow("approval without a number") << customs << QStringLiteral("E") << int(NoNumberGiven) << ResultCode::Refused;
+    QTest::newRow("approval without a date") << customs << QStringLiteral("E") << int(NoDateGiven) << ResultCode::Refused;
+    QTest::newRow("number given to another invoice") << customs << QStringLiteral("E") << int(NumberOfAnother) << VatoffResult::ApproveNoTaken;
     QTest::newRow("back to waiting") << customs << QStringLiteral("B") << int(BackToWaiting) << 0;
-    QTest::newRow("a country for a gate") << customs << QStringLiteral("E") << int(NotAGate) << kRefused;
-    QTest::newRow("no such invoice") << customs << QStringLiteral("E") << int(NoSuchInvoice) << kRefused;
-    QTest::newRow("linked to a summary") << customs << QStringLiteral("E") << int(Linked) << kLinked;
-    QTest::newRow("unknown decision") << customs << QStringLiteral("X") << int(Plain) << kRefused;
-    QTest::newRow("company admin may not approve") << QStringLiteral("FIRMAYONETICI") << QStringLiteral("E") << int(Plain) << kRefused;
-    QTest::newRow("shop user may not approve") << QStringLiteral("MAGAZA") << QStringLiteral("E") << int(Plain) << kRefused;
-    QTest::newRow("cash supervisor may not approve") << QStringLiteral("KASA") << QStringLiteral("E") << int(Plain) << kRefused;
+    QTest::newRow("a country for a gate") << customs << QStringLiteral("E") << int(NotAGate) << ResultCode::Refused;
+    QTest::newRow("no such invoice") << customs << QStringLiteral("E") << int(NoSuchInvoice) << ResultCode::Refused;
+    QTest::newRow("linked to a summary") << customs << QStringLiteral("E") << int(Linked) << VatoffResult::LinkedToSummary;
+    QTest::newRow("unknown decision") << customs << QStringLiteral("X") << int(Plain) << ResultCode::Refused;
+    QTest::newRow("company admin may not approve") << QStringLiteral("FIRMAYONETICI") << QStringLiteral("E") << int(Plain) << ResultCode::Refused;
+    QTest::newRow("shop user may not approve") << QStringLiteral("MAGAZA") << QStringLiteral("E") << int(Plain) << ResultCode::Refused;
+    QTest::newRow("cash supervisor may not approve") << QStringLiteral("KASA") << QStringLiteral("E") << int(Plain) << ResultCode::Refused;
 }
 
 void TestVatoffService::approvals()
@@ -640,11 +637,11 @@ void TestVatoffService::approvals()
     case NumberOfAnother: {
         TVatoffInvoice other = newInvoice();
         other.InvoiceNo = nextNumber();
-        QCOMPARE(service->approveInvoiceVatoff(customs, approval(store(other), QStringLiteral("E"), a.InvoiceApproveNo)), 0);
+        QCOMPARE(service->approveInvoiceVatoff(customs, approval(store(other), QStringLiteral("E"), a.InvoiceApproveNo)), ResultCode::Ok);
         break;
     }
     case BackToWaiting:
-        QCOMPARE(service->approveInvoiceVatoff(customs, approval(id, QStringLiteral("E"), a.InvoiceApproveNo)), 0);
+        QCOMPARE(service->approveInvoiceVatoff(customs, approval(id, QStringLiteral("E"), a.InvoiceApproveNo)), ResultCode::Ok);
         break;
     case NotAGate: a.CustomId = m_country; break;
     case NoSuchInvoice: a.InvoiceId = QStringLiteral("FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF"); break;
@@ -1099,9 +1096,9 @@ void TestVatoffService::flightPlan()
     };
     const TListSearchParams mine = filtered({where(QStringLiteral("M.InvoiceSerial"), QStringLiteral("="), QStringLiteral("FLT"))});
     QVERIFY(service->listFlightPlanInvoiceVatoff(admin, mine).isEmpty()); // no exit yet
-    QCOMPARE(plan(QStringLiteral("ADMIN"), -1, QStringLiteral("10:00")), kRefused); // before the invoice date
-    QCOMPARE(plan(QStringLiteral("ADMIN"), 2, QStringLiteral("25:61")), kRefused);
-    QCOMPARE(plan(QStringLiteral("KASA"), 2, QStringLiteral("10:00")), kNoRight);
+    QCOMPARE(plan(QStringLiteral("ADMIN"), -1, QStringLiteral("10:00")), ResultCode::Refused); // before the invoice date
+    QCOMPARE(plan(QStringLiteral("ADMIN"), 2, QStringLiteral("25:61")), ResultCode::Refused);
+    QCOMPARE(plan(QStringLiteral("KASA"), 2, QStringLiteral("10:00")), ResultCode::NoRight);
     QCOMPARE(plan(QStringLiteral("MAGAZA"), 2, QStringLiteral("23:55")), 0);
     auto rows = service->listFlightPlanInvoiceVatoff(admin, mine);
     QCOMPARE(rows.size(), 1);
@@ -1111,13 +1108,13 @@ void TestVatoffService::flightPlan()
     QCOMPARE(service->listFlightPlanCountInvoiceVatoff(admin, mine), 1);
 
     // A printed invoice's exit may still move; an approved one's may not.
-    QCOMPARE(service->setPrintCountInvoiceVatoff(admin, service->getInvoiceVatoff(admin, id)), 0);
+    QCOMPARE(service->setPrintCountInvoiceVatoff(admin, service->getInvoiceVatoff(admin, id)), ResultCode::Ok);
     QCOMPARE(plan(QStringLiteral("ADMIN"), 3, QStringLiteral("08:15")), 0);
-    QCOMPARE(service->approveInvoiceVatoff(token(QStringLiteral("GUMRUK")), approval(id, QStringLiteral("E"), QStringLiteral("FLT") + inv.InvoiceNo)), 0);
-    QCOMPARE(plan(QStringLiteral("ADMIN"), 4, QStringLiteral("08:15")), kApproved);
+    QCOMPARE(service->approveInvoiceVatoff(token(QStringLiteral("GUMRUK")), approval(id, QStringLiteral("E"), QStringLiteral("FLT") + inv.InvoiceNo)), ResultCode::Ok);
+    QCOMPARE(plan(QStringLiteral("ADMIN"), 4, QStringLiteral("08:15")), VatoffResult::Approved);
     QCOMPARE(service->listFlightPlanCountInvoiceVatoff(admin, mine), 0); // customs decided: no longer ahead
     link(id);
-    QCOMPARE(plan(QStringLiteral("ADMIN"), 4, QStringLiteral("08:15")), kLinked);
+    QCOMPARE(plan(QStringLiteral("ADMIN"), 4, QStringLiteral("08:15")), VatoffResult::LinkedToSummary);
 
     // The whole plan: waiting invoices with an exit, by exit date; the count matches.
     const auto all = service->listFlightPlanInvoiceVatoff(admin, wholeList());
@@ -1149,18 +1146,18 @@ void TestVatoffService::printCounterAndRecordInfo()
     QVERIFY2(info.contains(QStringLiteral("Güncelleyen: -")) && info.contains(QStringLiteral("Yazdıran: -")), qPrintable(info));
 
     TVatoffInvoice loaded = service->getInvoiceVatoff(admin, id);
-    QCOMPARE(service->setInvoiceVatoff(token(QStringLiteral("FIRMAYONETICI")), loaded, QStringLiteral("U")), 0);
+    QCOMPARE(service->setInvoiceVatoff(token(QStringLiteral("FIRMAYONETICI")), loaded, QStringLiteral("U")), ResultCode::Ok);
     const QString customs = token(QStringLiteral("GUMRUK"));
     loaded.InvoicePrintedCount = 41; // the window's own count does not matter
-    QCOMPARE(service->setPrintCountInvoiceVatoff(token(QStringLiteral("KASA")), loaded), kNoRight);
-    QCOMPARE(service->setPrintCountInvoiceVatoff(customs, loaded), 0);
-    QCOMPARE(service->setPrintCountInvoiceVatoff(customs, loaded), 0);
+    QCOMPARE(service->setPrintCountInvoiceVatoff(token(QStringLiteral("KASA")), loaded), ResultCode::NoRight);
+    QCOMPARE(service->setPrintCountInvoiceVatoff(customs, loaded), ResultCode::Ok);
+    QCOMPARE(service->setPrintCountInvoiceVatoff(customs, loaded), ResultCode::Ok);
     const TVatoffInvoice printed = service->getInvoiceVatoff(admin, id);
     QCOMPARE(printed.InvoicePrinted, QStringLiteral("E"));
     QCOMPARE(printed.InvoicePrintedCount, 2);
     QCOMPARE(printed.InvoicePrintedBy, QStringLiteral("GUMRUK"));
     QCOMPARE(printed.InvoicePrintDate, QDate::currentDate());
-    QCOMPARE(service->approveInvoiceVatoff(customs, approval(id, QStringLiteral("E"), QStringLiteral("INF") + inv.InvoiceNo)), 0);
+    QCOMPARE(service->approveInvoiceVatoff(customs, approval(id, QStringLiteral("E"), QStringLiteral("INF") + inv.InvoiceNo)), ResultCode::Ok);
 
     info = service->getInvoiceUserInfoVatoff(admin, id);
     for (const QString &part : {QStringLiteral("Güncelleyen: KEMAL ARSLAN (FIRMAYONETICI)"),
@@ -1385,7 +1382,7 @@ void TestVatoffService::concurrentSameNumber()
             QVERIFY(clerk->wait(30000));
         QList<int> sorted{results[0], results[1]};
         std::sort(sorted.begin(), sorted.end());
-        QCOMPARE(sorted, (QList<int>{0, kNumberTaken}));
+        QCOMPARE(sorted, (QList<int>{0, VatoffResult::NumberTaken}));
         QCOMPARE(m_db->value(QStringLiteral("SELECT COUNT(*) FROM INVOICE_VATOFF_MASTER WHERE InvoiceSerial = 'EŞZ' AND InvoiceNo = ? "
                                             "AND RecStat = 1"),
                              {inv.InvoiceNo})
