@@ -64,10 +64,14 @@ struct DocumentCheck
 {
     QString field;
     QString message;
+    int line = -1; // the line the problem is on, for a rule of the lines
 
     bool ok() const { return message.isEmpty(); }
     static DocumentCheck passed() { return {}; }
-    static DocumentCheck failed(const QString &field, const QString &message) { return {field, message}; }
+    static DocumentCheck failed(const QString &field, const QString &message, int line = -1)
+    {
+        return {field, message, line};
+    }
 };
 
 // What the service said to a save, update or delete: its code (0 is done)
@@ -90,10 +94,18 @@ public:
 
     // True once a stored document was loaded. A saved new document stays new
     // (the service gives it its id), so windows start afresh after saving one.
-    bool isUpdate() const { return m_isUpdate; }
+    // (A reference, so a window can keep the public isUpdate field its
+    // openers read as a view of this one.)
+    const bool &isUpdate() const { return m_isUpdate; }
     // The record as it was loaded or last stored.
     const Record &loaded() const { return m_loaded; }
     bool changedSinceLoad() const { return !(m_record == m_loaded); }
+
+    // The record as it stands counts as the loaded one: for a window that
+    // shows a loaded record and reads it back in its own forms (a time as
+    // "hh:mm", a choice it does not offer as none), so that only the clerk's
+    // changes count as changes.
+    void keepAsLoaded() { m_loaded = m_record; }
 
     // A new, empty document.
     void clear()

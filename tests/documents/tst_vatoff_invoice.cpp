@@ -40,7 +40,12 @@ namespace {
 
 using Form = TVatoffInvoiceForm;
 
-const QString kShots = QStringLiteral("/work/shots/vatoff");
+// Screenshots only when asked (QELT_TEST_SCREENSHOTS=1), beside the test in
+// the build tree.
+QString shotsDir()
+{
+    return QDir::current().filePath(QStringLiteral("screenshots/vatoff"));
+}
 
 template <typename W = QWidget> W *child(QObject *parent, const char *name)
 {
@@ -112,8 +117,10 @@ bool typeCell(Form *form, int row, int column, const QString &text)
 
 void shoot(QWidget *widget, const QString &name)
 {
-    QDir().mkpath(kShots);
-    widget->grab().save(kShots + QLatin1Char('/') + name);
+    if (qEnvironmentVariableIsEmpty("QELT_TEST_SCREENSHOTS"))
+        return;
+    QDir().mkpath(shotsDir());
+    widget->grab().save(shotsDir() + QLatin1Char('/') + name);
 }
 
 QStringList shownTexts()
@@ -566,9 +573,8 @@ private slots:
         typeHeader(form);
         QVERIFY(typeLines(form, linesOf({QStringLiteral("DC001;1;2500"), QStringLiteral("TK001;2;150,5"),
                                          QStringLiteral("DC002;1;4200")})));
-        const QString pdf = kShots + QStringLiteral("/03-fatura.pdf");
-        QDir().mkpath(kShots);
-        QFile::remove(pdf);
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("03-fatura.pdf"));
         child<DateEditEx>(form, "LeavingDate")->setDate(QDate::currentDate().addDays(1));
         QString formName;
         Dialogs::onNextModal([&](QDialog *list) {
