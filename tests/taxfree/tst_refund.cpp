@@ -731,10 +731,10 @@ void TestRefund::agencyWindowRefusesOtherUsers()
 void TestRefund::agencyUserKeepsToOwnPayments()
 {
     auto cash = cashWindow();
-    fillByHand(cash.get(), QStringLiteral("AKD"), QStringLiteral("A"), QStringLiteral("100470"), QStringLiteral("100.00"));
+    fillByHand(cash.get(), QStringLiteral("AKD"), QStringLiteral("A"), QStringLiteral("100480"), QStringLiteral("100.00"));
     cash->runKey(WindowKey::Save);
     QVERIFY2(Dialogs::shown().isEmpty(), qPrintable(shownTexts().join('\n')));
-    const QString id = paymentIdOf(QStringLiteral("100470"));
+    const QString id = paymentIdOf(QStringLiteral("100480"));
     QVERIFY(!id.isEmpty());
     const QString owner = m_service.session->LoginInfo.UserName;
     cash.reset();
@@ -751,7 +751,7 @@ void TestRefund::agencyUserKeepsToOwnPayments()
     Dialogs::clearShown();
     window.runKey(WindowKey::Delete);
     QCOMPARE(shownTexts(), QStringList{"Yanlızca ödemeyi oluşturan kullanıcı kaydı silebilir!\nOluşturan: " + owner});
-    QCOMPARE(paymentIdOf(QStringLiteral("100470")), id);
+    QCOMPARE(paymentIdOf(QStringLiteral("100480")), id);
 
     Dialogs::clearShown();
     QVERIFY(window.LoadPayment(paymentIdOf(QStringLiteral("200260")))); // paid by the agency
