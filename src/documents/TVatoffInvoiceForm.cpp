@@ -90,13 +90,6 @@ QLabel *caption(const QString &text, const QList<std::pair<QWidget *, QString>> 
     return label;
 }
 
-// Tab goes through the controls in this order (reading order of a group).
-void tabInOrder(const QList<QWidget *> &controls)
-{
-    for (int i = 1; i < controls.size(); ++i)
-        QWidget::setTabOrder(controls.at(i - 1), controls.at(i));
-}
-
 QString moneyText(Decimal amount)
 {
     QLocale turkish(QLocale::Turkish, QLocale::Turkey);
@@ -210,8 +203,10 @@ void TVatoffInvoiceForm::buildHeader(QVBoxLayout *layout)
 
     auto *exitGroup = named(new QGroupBox(QStringLiteral("3. Turist Çıkış Bilgileri"), this), "GroupExit");
     auto *exitGrid = new QGridLayout(exitGroup);
+    // Created as the group reads, row by row: Tab follows the creation order.
     m_custom = named(new RecordComboBox(exitGroup), "CustomId");
     m_destination = named(new RecordComboBox(exitGroup), "DestinationCountryId");
+    auto *city = upperEdit(exitGroup, "DestinationCityName");
     m_leavingDate = named(new DateEditEx(exitGroup), "LeavingDate");
     m_leavingTime = named(new QTimeEdit(exitGroup), "LeavingTime");
     m_leavingTime->setDisplayFormat(QStringLiteral("HH:mm"));
@@ -219,16 +214,15 @@ void TVatoffInvoiceForm::buildHeader(QVBoxLayout *layout)
                                               exitGroup),
                             "TransportTypeId");
     m_carrier = named(new RecordComboBox(exitGroup), "TransportCompanyId");
+    auto *journey = upperEdit(exitGroup, "TransportCompanyJourneyNo");
     m_agency = named(new RecordComboBox(exitGroup), "TouristAgencyId");
+    auto *guide = upperEdit(exitGroup, "TouristGuideName");
     auto pair = [](QWidget *left, QWidget *right) {
         auto *row = new QHBoxLayout;
         row->addWidget(left, 1);
         row->addWidget(right, 1);
         return row;
     };
-    auto *city = upperEdit(exitGroup, "DestinationCityName");
-    auto *journey = upperEdit(exitGroup, "TransportCompanyJourneyNo");
-    auto *guide = upperEdit(exitGroup, "TouristGuideName");
     exitGrid->addWidget(caption(QStringLiteral("Çıkış Kapısı:"), {{m_custom, QStringLiteral("Çıkış Kapısı")}}), 0, 0);
     exitGrid->addWidget(m_custom, 0, 1);
     exitGrid->addWidget(caption(QStringLiteral("Gideceği Ülke / Şehir:"),
@@ -248,8 +242,6 @@ void TVatoffInvoiceForm::buildHeader(QVBoxLayout *layout)
     exitGrid->addWidget(caption(QStringLiteral("Acente / Rehber:"), {{m_agency, QStringLiteral("Acente")}, {guide, QStringLiteral("Rehber")}}),
                         5, 0);
     exitGrid->addLayout(pair(m_agency, guide), 5, 1);
-    // Row by row, as the group reads, not down the left column first.
-    tabInOrder({m_custom, m_destination, city, m_leavingDate, m_leavingTime, m_transportType, m_carrier, journey, m_agency, guide});
     groups->addWidget(exitGroup);
     layout->addLayout(groups);
 
