@@ -2,6 +2,7 @@
 
 #include "AmountWords.h"
 #include "ChoiceLists.h"
+#include "DocumentLineModel.h"
 #include "CurrencyRates.h"
 #include "IVelstor.h"
 #include "RecordFormBinder.h"
@@ -25,6 +26,7 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -75,31 +77,23 @@ QLineEdit *totalBox(QWidget *parent, const char *name)
     return edit;
 }
 
+// The label of a row of the form: the buddy of its first control, so
+// Alt+letter and screen readers find the control; each control of the row
+// carries its own accessible name.
+QLabel *caption(const QString &text, const QList<std::pair<QWidget *, QString>> &controls)
+{
+    auto *label = new QLabel(text);
+    if (!controls.isEmpty())
+        label->setBuddy(controls.first().first);
+    for (const auto &[control, name] : controls)
+        control->setAccessibleName(name);
+    return label;
+}
+
 QString moneyText(Decimal amount)
 {
     QLocale turkish(QLocale::Turkish, QLocale::Turkey);
     return turkish.toString(amount.rounded(2).toDouble(), 'f', 2);
-}
-
-VatoffLineAmounts amountsOf(const R_Data &line)
-{
-    return {Decimal::fromDouble(line.ProductQuantity, 2), Decimal::fromDouble(line.ProductUnitPrice, 4),
-            line.ProductVatRate, line.ProductSpecialVatRate};
-}
-
-// The text of a refused save or delete; empty for the codes without one.
-QString refusalText(int result, bool deleting)
-{
-    switch (result) {
-    case 2: return deleting ? QString() : QStringLiteral("Fatura numarası sistemde mevcut. Kayıt yapamazsınız!");
-    case 9:
-        return deleting ? QStringLiteral("Fatura icmale bağlandığından silinemez!")
-                        : QStringLiteral("Fatura icmale bağlandığından üzerinde değişiklik yapılamaz!");
-    case 10: return deleting ? QStringLiteral("Fatura onaylanmıştır! Silinemez!") : QStringLiteral("Fatura onaylanmıştır! Güncellenemez!");
-    case 11: return deleting ? QStringLiteral("Fatura yazdırılmıştır! Silinemez!") : QStringLiteral("Fatura yazdırılmıştır! Güncellenemez!");
-    case 12: return deleting ? QString() : QStringLiteral("Fatura tarihi bugunden max 90 gün önce olarak belirlenebilir!");
-    default: return {};
-    }
 }
 
 // Opens the list window set up by `setup` and loads its first page; the
@@ -125,7 +119,7 @@ QStringList pickRow(QWidget *parent, int menuId, const std::function<void(TLookU
 TVatoffInvoiceForm::TVatoffInvoiceForm(const WindowRequest &request, QWidget *parent)
     : MdiChildWindow(request, parent), EmulatedCustomerId(request.EmulatedCustomerId),
       EmulatedShopId(request.EmulatedShopId), EmulatedCustomerName(request.EmulatedCustomerName),
-      EmulatedShopName(request.EmulatedShopName)
+      EmulatedShopName(request.EmulatedShopName), isUpdate(m_document.isUpdate()), VatoffInvoice(m_document.record())
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     setObjectName(QStringLiteral("TVatoffInvoiceForm"));
@@ -167,18 +161,24 @@ void TVatoffInvoiceForm::buildHeader(QVBoxLayout *layout)
     auto *serialRow = new QHBoxLayout;
     serialRow->addWidget(m_serial);
     serialRow->addWidget(m_invoiceNo, 1);
-    invoiceGrid->addWidget(new QLabel(QStringLiteral("Tarih:")), 0, 0);
+    auto *reference = upperEdit(invoiceGroup, "ReferenceNo");
+    auto *rfid = upperEdit(invoiceGroup, "RFIDId");
+    auto *representer = upperEdit(invoiceGroup, "Representer");
+    auto *note = memo(invoiceGroup, "Note");
+    invoiceGrid->addWidget(caption(QStringLiteral("Tarih:"), {{m_invoiceDate, QStringLiteral("Fatura Tarihi")}}), 0, 0);
     invoiceGrid->addWidget(m_invoiceDate, 0, 1);
-    invoiceGrid->addWidget(new QLabel(QStringLiteral("Seri / No:")), 1, 0);
+    invoiceGrid->addWidget(caption(QStringLiteral("Seri / No:"),
+                                   {{m_serial, QStringLiteral("Fatura Seri")}, {m_invoiceNo, QStringLiteral("Fatura No")}}),
+                           1, 0);
     invoiceGrid->addLayout(serialRow, 1, 1);
-    invoiceGrid->addWidget(new QLabel(QStringLiteral("Referans No:")), 2, 0);
-    invoiceGrid->addWidget(upperEdit(invoiceGroup, "ReferenceNo"), 2, 1);
-    invoiceGrid->addWidget(new QLabel(QStringLiteral("RFID ID:")), 3, 0);
-    invoiceGrid->addWidget(upperEdit(invoiceGroup, "RFIDId"), 3, 1);
-    invoiceGrid->addWidget(new QLabel(QStringLiteral("Plasiyer:")), 4, 0);
-    invoiceGrid->addWidget(upperEdit(invoiceGroup, "Representer"), 4, 1);
-    invoiceGrid->addWidget(new QLabel(QStringLiteral("Not:")), 5, 0);
-    invoiceGrid->addWidget(memo(invoiceGroup, "Note"), 5, 1);
+    invoiceGrid->addWidget(caption(QStringLiteral("Referans No:"), {{reference, QStringLiteral("Referans No")}}), 2, 0);
+    invoiceGrid->addWidget(reference, 2, 1);
+    invoiceGrid->addWidget(caption(QStringLiteral("RFID ID:"), {{rfid, QStringLiteral("RFID ID")}}), 3, 0);
+    invoiceGrid->addWidget(rfid, 3, 1);
+    invoiceGrid->addWidget(caption(QStringLiteral("Plasiyer:"), {{representer, QStringLiteral("Plasiyer")}}), 4, 0);
+    invoiceGrid->addWidget(representer, 4, 1);
+    invoiceGrid->addWidget(caption(QStringLiteral("Not:"), {{note, QStringLiteral("Not")}}), 5, 0);
+    invoiceGrid->addWidget(note, 5, 1);
     groups->addWidget(invoiceGroup);
 
     auto *touristGroup = named(new QGroupBox(QStringLiteral("2. Turist  Bilgileri"), this), "GroupTourist");
@@ -192,16 +192,21 @@ void TVatoffInvoiceForm::buildHeader(QVBoxLayout *layout)
         {QStringLiteral("Adres:"), upperEdit(touristGroup, "TouristAdress")},
         {QStringLiteral("Tel:"), upperEdit(touristGroup, "TouristTelephone")},
         {QStringLiteral("Hotel"), upperEdit(touristGroup, "TouristHotelName")}};
+    const QStringList touristNames{QStringLiteral("Turist Adı Soyadı"), QStringLiteral("Uyruğu"), QStringLiteral("Pasaport No"),
+                                   QStringLiteral("Adres"), QStringLiteral("Tel"), QStringLiteral("Hotel")};
     for (int row = 0; row < touristRows.size(); ++row) {
-        touristGrid->addWidget(new QLabel(touristRows.at(row).first), row, 0);
-        touristGrid->addWidget(touristRows.at(row).second, row, 1);
+        QWidget *control = touristRows.at(row).second;
+        touristGrid->addWidget(caption(touristRows.at(row).first, {{control, touristNames.at(row)}}), row, 0);
+        touristGrid->addWidget(control, row, 1);
     }
     groups->addWidget(touristGroup);
 
     auto *exitGroup = named(new QGroupBox(QStringLiteral("3. Turist Çıkış Bilgileri"), this), "GroupExit");
     auto *exitGrid = new QGridLayout(exitGroup);
+    // Created as the group reads, row by row: Tab follows the creation order.
     m_custom = named(new RecordComboBox(exitGroup), "CustomId");
     m_destination = named(new RecordComboBox(exitGroup), "DestinationCountryId");
+    auto *city = upperEdit(exitGroup, "DestinationCityName");
     m_leavingDate = named(new DateEditEx(exitGroup), "LeavingDate");
     m_leavingTime = named(new QTimeEdit(exitGroup), "LeavingTime");
     m_leavingTime->setDisplayFormat(QStringLiteral("HH:mm"));
@@ -209,25 +214,34 @@ void TVatoffInvoiceForm::buildHeader(QVBoxLayout *layout)
                                               exitGroup),
                             "TransportTypeId");
     m_carrier = named(new RecordComboBox(exitGroup), "TransportCompanyId");
+    auto *journey = upperEdit(exitGroup, "TransportCompanyJourneyNo");
     m_agency = named(new RecordComboBox(exitGroup), "TouristAgencyId");
+    auto *guide = upperEdit(exitGroup, "TouristGuideName");
     auto pair = [](QWidget *left, QWidget *right) {
         auto *row = new QHBoxLayout;
         row->addWidget(left, 1);
         row->addWidget(right, 1);
         return row;
     };
-    exitGrid->addWidget(new QLabel(QStringLiteral("Çıkış Kapısı:")), 0, 0);
+    exitGrid->addWidget(caption(QStringLiteral("Çıkış Kapısı:"), {{m_custom, QStringLiteral("Çıkış Kapısı")}}), 0, 0);
     exitGrid->addWidget(m_custom, 0, 1);
-    exitGrid->addWidget(new QLabel(QStringLiteral("Gideceği Ülke / Şehir:")), 1, 0);
-    exitGrid->addLayout(pair(m_destination, upperEdit(exitGroup, "DestinationCityName")), 1, 1);
-    exitGrid->addWidget(new QLabel(QStringLiteral("Çıkış Tarihi / Saati:")), 2, 0);
+    exitGrid->addWidget(caption(QStringLiteral("Gideceği Ülke / Şehir:"),
+                                {{m_destination, QStringLiteral("Gideceği Ülke")}, {city, QStringLiteral("Gideceği Şehir")}}),
+                        1, 0);
+    exitGrid->addLayout(pair(m_destination, city), 1, 1);
+    exitGrid->addWidget(caption(QStringLiteral("Çıkış Tarihi / Saati:"),
+                                {{m_leavingDate, QStringLiteral("Çıkış Tarihi")}, {m_leavingTime, QStringLiteral("Çıkış Saati")}}),
+                        2, 0);
     exitGrid->addLayout(pair(m_leavingDate, m_leavingTime), 2, 1);
-    exitGrid->addWidget(new QLabel(QStringLiteral("Ulaşım Şekli:")), 3, 0);
+    exitGrid->addWidget(caption(QStringLiteral("Ulaşım Şekli:"), {{m_transportType, QStringLiteral("Ulaşım Şekli")}}), 3, 0);
     exitGrid->addWidget(m_transportType, 3, 1);
-    exitGrid->addWidget(new QLabel(QStringLiteral("Firma / Sefer No:")), 4, 0);
-    exitGrid->addLayout(pair(m_carrier, upperEdit(exitGroup, "TransportCompanyJourneyNo")), 4, 1);
-    exitGrid->addWidget(new QLabel(QStringLiteral("Acente / Rehber:")), 5, 0);
-    exitGrid->addLayout(pair(m_agency, upperEdit(exitGroup, "TouristGuideName")), 5, 1);
+    exitGrid->addWidget(caption(QStringLiteral("Firma / Sefer No:"),
+                                {{m_carrier, QStringLiteral("Firma")}, {journey, QStringLiteral("Sefer No")}}),
+                        4, 0);
+    exitGrid->addLayout(pair(m_carrier, journey), 4, 1);
+    exitGrid->addWidget(caption(QStringLiteral("Acente / Rehber:"), {{m_agency, QStringLiteral("Acente")}, {guide, QStringLiteral("Rehber")}}),
+                        5, 0);
+    exitGrid->addLayout(pair(m_agency, guide), 5, 1);
     groups->addWidget(exitGroup);
     layout->addLayout(groups);
 
@@ -239,7 +253,8 @@ void TVatoffInvoiceForm::buildLines(QTabWidget *tabs)
 {
     auto *page = named(new QWidget(tabs), "TabProducts");
     auto *pageLayout = new QVBoxLayout(page);
-    m_lines = new RecordTableModel<R_Data>(this);
+    m_lines = new DocumentLineModel<R_Data>([this] { return std::cref(m_document.lines()); },
+                                            [this](int row, const R_Data &line) { m_document.setLine(row, line); }, this);
     m_grid = named(new RecordGrid(page), "TableProducts");
     m_grid->setRecordModel(m_lines);
     m_grid->setLineEditing(true);
@@ -274,7 +289,7 @@ void TVatoffInvoiceForm::buildLines(QTabWidget *tabs)
     auto *noteRow = new QHBoxLayout(m_notePanel);
     m_noteEdit = upperEdit(m_notePanel, "ProductNote");
     auto *noteOk = named(new QPushButton(QStringLiteral("OK"), m_notePanel), "Button_NoteOK");
-    noteRow->addWidget(new QLabel(QStringLiteral("Ürün notu:")));
+    noteRow->addWidget(caption(QStringLiteral("Ürün notu:"), {{m_noteEdit, QStringLiteral("Ürün notu")}}));
     noteRow->addWidget(m_noteEdit, 1);
     noteRow->addWidget(noteOk);
     connect(noteOk, &QPushButton::clicked, this, &TVatoffInvoiceForm::acceptNote);
@@ -300,14 +315,15 @@ void TVatoffInvoiceForm::buildDetails(QTabWidget *tabs)
     auto *add = named(new QPushButton(QStringLiteral("Ekle"), payment), "Button_AddPayment");
     // Payments are kept by the service as they were given; this window does not enter them.
     add->setEnabled(false);
-    paymentGrid->addWidget(new QLabel(QStringLiteral("Ödeme Miktarı")), 0, 0);
-    paymentGrid->addWidget(m_paymentAmount, 0, 1);
-    paymentGrid->addWidget(new QLabel(QStringLiteral("Para Birimi")), 1, 0);
-    paymentGrid->addWidget(m_currency, 1, 1);
-    paymentGrid->addWidget(new QLabel(QStringLiteral("Döviz Kuru")), 2, 0);
-    paymentGrid->addWidget(m_currencyRate, 2, 1);
-    paymentGrid->addWidget(new QLabel(QStringLiteral("Ödeme Şekli")), 3, 0);
-    paymentGrid->addWidget(m_paymentType, 3, 1);
+    const QList<std::pair<QString, QWidget *>> paymentRows{{QStringLiteral("Ödeme Miktarı"), m_paymentAmount},
+                                                           {QStringLiteral("Para Birimi"), m_currency},
+                                                           {QStringLiteral("Döviz Kuru"), m_currencyRate},
+                                                           {QStringLiteral("Ödeme Şekli"), m_paymentType}};
+    for (int row = 0; row < paymentRows.size(); ++row) {
+        const auto &[text, control] = paymentRows.at(row);
+        paymentGrid->addWidget(caption(text, {{control, text}}), row, 0);
+        paymentGrid->addWidget(control, row, 1);
+    }
     paymentGrid->addWidget(add, 4, 1);
     auto *payments = new RecordTableModel<TVatoffInvoicePayment>(this);
     auto *paymentsGrid = named(new RecordGrid(payment), "TablePayments");
@@ -347,17 +363,21 @@ void TVatoffInvoiceForm::buildDetails(QTabWidget *tabs)
     auto *approveRow = new QHBoxLayout;
     approveRow->addWidget(m_approveDate);
     approveRow->addWidget(approveNo);
-    customsGrid->addWidget(new QLabel(QStringLiteral("Onay Durumu")), 0, 0);
+    customsGrid->addWidget(caption(QStringLiteral("Onay Durumu"), {{m_approved, QStringLiteral("Onay Durumu")}}), 0, 0);
     customsGrid->addWidget(m_approved, 0, 1);
-    customsGrid->addWidget(new QLabel(QStringLiteral("Onay Tarihi / No")), 1, 0);
+    customsGrid->addWidget(caption(QStringLiteral("Onay Tarihi / No"),
+                                   {{m_approveDate, QStringLiteral("Onay Tarihi")}, {approveNo, QStringLiteral("Onay No")}}),
+                           1, 0);
     customsGrid->addLayout(approveRow, 1, 1);
-    customsGrid->addWidget(new QLabel(QStringLiteral("Onay Durumu Açıklaması")), 2, 0);
+    customsGrid->addWidget(caption(QStringLiteral("Onay Durumu Açıklaması"), {{approveStatus, QStringLiteral("Onay Durumu Açıklaması")}}),
+                           2, 0);
     customsGrid->addWidget(approveStatus, 2, 1);
     right->addWidget(customs);
     auto *explanation = named(new QGroupBox(QStringLiteral("Fatura Açıklama"), page), "GroupInvoiceNote");
     auto *explanationLayout = new QVBoxLayout(explanation);
     auto *invoiceNote = memo(explanation, "InvoiceNote");
     invoiceNote->setMaximumHeight(90);
+    invoiceNote->setAccessibleName(QStringLiteral("Fatura Açıklama"));
     explanationLayout->addWidget(invoiceNote);
     right->addWidget(explanation);
     pageLayout->addLayout(right, 1);
@@ -458,7 +478,6 @@ void TVatoffInvoiceForm::fillCarriers()
 
 int TVatoffInvoiceForm::SelfInitialize()
 {
-    isUpdate = false;
     m_tabs->setCurrentIndex(0);
     m_invoiceDate->clear();
     m_leavingDate->clear();
@@ -479,10 +498,10 @@ int TVatoffInvoiceForm::SelfInitialize()
     m_ratesInfo->clear();
     m_approved->clear();
     m_notePanel->hide();
+    m_unreadable.clear();
     applyEmulation();
-    clearInvoiceRecord(&VatoffInvoice);
-    m_loaded = TVatoffInvoice{};
-    resetLines();
+    m_lines->replacing([this] { m_document.clear(); });
+    m_grid->setCurrentCell(0, ColCode);
     Calculate();
     if (isVisible())
         m_invoiceDate->setFocus();
@@ -521,71 +540,42 @@ int TVatoffInvoiceForm::clearInvoiceRecord(TVatoffInvoice *xInvoiceRec)
 {
     if (!xInvoiceRec)
         return -1;
-    TVatoffInvoice cleared;
-    const QDate today = QDate::currentDate();
-    cleared.InvoiceDate = today;
-    cleared.LeavingDate = today;
-    cleared.LeavingTime = QStringLiteral("00:00");
-    cleared.TouristNationalityId = cleared.CustomId = cleared.DestinationCountryId = -1;
-    cleared.TransportTypeId = cleared.TransportCompanyId = cleared.TouristAgencyId = -1;
-    cleared.CustomerId = cleared.ShopId = -1;
-    cleared.InvoicePrinted = QStringLiteral("H");
-    cleared.InvoicePrintedCount = 0;
-    cleared.InvoicePrintDate = today;
-    cleared.InvoiceApproved = QStringLiteral("B");
-    *xInvoiceRec = cleared;
+    *xInvoiceRec = VatoffInvoiceDocument::blankInvoice();
     return 0;
+}
+
+QStringList TVatoffInvoiceForm::unboundInvoiceFields()
+{
+    return {QStringLiteral("InvoiceId"), QStringLiteral("NationCountry"), QStringLiteral("CustomName"),
+            QStringLiteral("DestinationCountry"), QStringLiteral("TransportCompanyCode"), QStringLiteral("TransportCompanyName"),
+            QStringLiteral("TouristAgencyCode"), QStringLiteral("TouristAgencyName"), QStringLiteral("InvoicePrinted"),
+            QStringLiteral("InvoicePrintedCount"), QStringLiteral("InvoicePrintedBy"), QStringLiteral("InvoicePrintDate"),
+            QStringLiteral("CustomerId"), QStringLiteral("CustomerName"), QStringLiteral("ShopId"), QStringLiteral("ShopName"),
+            QStringLiteral("CustomerAssistentId"), QStringLiteral("CustomerAssistentName"), QStringLiteral("InvoiceTotal"),
+            QStringLiteral("InvoiceVatTotal"), QStringLiteral("InvoiceGrandTotal"), QStringLiteral("InvoiceTotalLetters"),
+            QStringLiteral("InvoiceGrandTotalLetters"), QStringLiteral("InvoiceProducts"), QStringLiteral("InvoicePayments")};
 }
 
 const QList<R_Data> &TVatoffInvoiceForm::TableData() const
 {
-    return m_lines->records();
-}
-
-void TVatoffInvoiceForm::resetLines()
-{
-    setLines({});
-    m_grid->setCurrentCell(0, ColCode);
-}
-
-void TVatoffInvoiceForm::setLines(const QList<R_Data> &lines)
-{
-    // The table always holds a line to type into.
-    m_lines->setRecords(lines.isEmpty() ? QList<R_Data>{R_Data{}} : lines);
+    return m_document.lines();
 }
 
 int TVatoffInvoiceForm::activeRow() const
 {
     const int row = m_grid->currentRow();
-    return row >= 0 && row < m_lines->rowCount() ? row : -1;
+    return row >= 0 && row < m_document.lines().size() ? row : -1;
 }
 
 // --- amounts ---------------------------------------------------------------
 
 void TVatoffInvoiceForm::Calculate()
 {
-    QList<VatoffLineAmounts> counted;
-    for (int row = 0; row < m_lines->rowCount(); ++row) {
-        R_Data line = m_lines->recordAt(row);
-        // A line without a code counts for nothing and shows no stale total.
-        const bool counts = !line.ProductCode.trimmed().isEmpty();
-        const VatoffLineAmounts amounts = amountsOf(line);
-        const Decimal total = counts ? vatoffLineTotal(amounts) : Decimal();
-        line.LineTotal = total.toDouble();
-        line.LineVatTotal = total.percent(line.ProductVatRate).toDouble();
-        line.LineSpecialVatTotal = total.percent(line.ProductSpecialVatRate).toDouble();
-        m_lines->setRecordAt(row, line);
-        if (counts)
-            counted.append(amounts);
-    }
-    const VatoffTotals totals = vatoffTotals(counted);
-    GrandSubTotal = totals.subTotal;
-    GrandVatTotal = totals.vatTotal;
-    GrandSpecialVatTotal = totals.specialVatTotal;
-    GrandTotal = totals.grandTotal();
-    m_subTotal->setText(moneyText(GrandSubTotal));
-    m_vatTotal->setText(moneyText(GrandVatTotal));
-    m_grandTotal->setText(moneyText(GrandTotal));
+    m_lines->linesChanged();
+    const VatoffTotals &totals = m_document.totals();
+    m_subTotal->setText(moneyText(totals.subTotal));
+    m_vatTotal->setText(moneyText(totals.vatTotal));
+    m_grandTotal->setText(moneyText(totals.grandTotal()));
 }
 
 // --- record and form ---------------------------------------------------------
@@ -594,115 +584,80 @@ int TVatoffInvoiceForm::getValuesFromRecord(const TVatoffInvoice *xInvoiceRec)
 {
     if (!xInvoiceRec)
         return -1;
-    RecordForm::toForm(*xInvoiceRec, this);
-    showCompanyPanels(xInvoiceRec->CustomerName, xInvoiceRec->ShopName);
-    QList<R_Data> lines;
-    for (const TVatoffInvoiceProduct &product : xInvoiceRec->InvoiceProducts) {
-        R_Data line;
-        RecordForm::copyFields(product, line);
-        line.LineTotal = 0; // recomputed below
-        lines.append(line);
-    }
-    setLines(lines);
+    const TVatoffInvoice shown = *xInvoiceRec; // may be the document's own
+    m_lines->replacing([&] { m_document.setRecord(shown); });
+    RecordForm::toForm(VatoffInvoice, this);
+    showCompanyPanels(VatoffInvoice.CustomerName, VatoffInvoice.ShopName);
+    m_unreadable.clear();
     Calculate();
     return 0;
+}
+
+void TVatoffInvoiceForm::noneForEmptyCombos(TVatoffInvoice &record) const
+{
+    for (RecordComboBox *combo : {m_nationality, m_custom, m_destination, m_carrier, m_agency}) {
+        if (combo->currentIndex() < 0) {
+            const int field = TVatoffInvoice::staticMetaObject.indexOfProperty(qPrintable(combo->objectName()));
+            TVatoffInvoice::staticMetaObject.property(field).writeOnGadget(&record, -1);
+        }
+    }
 }
 
 int TVatoffInvoiceForm::setValuesToRecord(TVatoffInvoice *xInvoiceRec)
 {
     if (!xInvoiceRec)
         return -1;
-    RecordForm::fromForm(this, *xInvoiceRec);
-    // A combo with nothing chosen means "none".
-    for (RecordComboBox *combo : {m_nationality, m_custom, m_destination, m_carrier, m_agency}) {
-        if (combo->currentIndex() < 0) {
-            const int field = TVatoffInvoice::staticMetaObject.indexOfProperty(qPrintable(combo->objectName()));
-            TVatoffInvoice::staticMetaObject.property(field).writeOnGadget(xInvoiceRec, -1);
-        }
-    }
-    Calculate();
-    xInvoiceRec->InvoiceProducts.clear();
-    for (const R_Data &line : TableData()) {
-        if (line.ProductId <= 0)
-            continue;
-        TVatoffInvoiceProduct product;
-        RecordForm::copyFields(line, product);
-        product.CustomerId = 0;
-        xInvoiceRec->InvoiceProducts.append(product);
-    }
-    xInvoiceRec->InvoiceTotal = GrandSubTotal.rounded(2).toDouble();
-    xInvoiceRec->InvoiceVatTotal = GrandVatTotal.rounded(2).toDouble();
-    xInvoiceRec->InvoiceGrandTotal = GrandTotal.rounded(2).toDouble();
+    QStringList unreadable;
+    RecordForm::fromForm(this, *xInvoiceRec, &unreadable);
+    noneForEmptyCombos(*xInvoiceRec);
+    m_document.writeLinesAndTotals(*xInvoiceRec);
+    if (xInvoiceRec == &VatoffInvoice)
+        m_unreadable = unreadable;
     return 0;
-}
-
-TVatoffInvoice TVatoffInvoiceForm::recordOnScreen()
-{
-    // Only what the window shows: fields without a control stay empty.
-    TVatoffInvoice record;
-    setValuesToRecord(&record);
-    return record;
 }
 
 // --- checks ------------------------------------------------------------------
 
+void TVatoffInvoiceForm::showProblem(const DocumentCheck &problem)
+{
+    if (problem.line >= 0) {
+        const int column = problem.field == QLatin1String("Miktar")        ? ColQuantity
+                           : problem.field == QLatin1String("Birim Fiyat") ? ColUnitPrice
+                                                                            : ColCode;
+        m_grid->setCurrentCell(problem.line, column);
+        m_grid->setFocus();
+    } else {
+        const QHash<QString, QWidget *> controls{{QStringLiteral("Fatura Tarihi"), m_invoiceDate},
+                                                 {QStringLiteral("Fatura Seri"), m_serial},
+                                                 {QStringLiteral("Fatura No"), m_invoiceNo},
+                                                 {QStringLiteral("Turist Adı Soyadı"), m_touristName},
+                                                 {QStringLiteral("Uyruğu"), m_nationality},
+                                                 {QStringLiteral("Gümrük Kapısı"), m_custom}};
+        if (QWidget *control = controls.value(problem.field))
+            control->setFocus();
+    }
+    Dialogs::warning(this, kWarning, problem.message);
+}
+
 bool TVatoffInvoiceForm::CheckValues()
 {
-    const QList<R_Data> &lines = TableData();
-    QWidget *focus = nullptr;
-    QString field;
-    if (lines.size() == 1 && lines.first().ProductId == 0) {
-        field = QStringLiteral("Fatura satırları");
-        focus = m_grid;
-        m_grid->setCurrentCell(0, ColCode);
-    }
-    for (int row = 0; field.isEmpty() && row < lines.size(); ++row) {
-        const R_Data &line = lines.at(row);
-        if (line.ProductId < 1)
-            continue;
-        const VatoffLineAmounts amounts = amountsOf(line);
-        if (amounts.quantity <= Decimal()) {
-            field = QStringLiteral("Miktar");
-            m_grid->setCurrentCell(row, ColQuantity);
-        } else if (amounts.unitPrice <= Decimal()) {
-            field = QStringLiteral("Birim Fiyat");
-            m_grid->setCurrentCell(row, ColUnitPrice);
-        }
-        focus = m_grid;
-    }
-    if (field.isEmpty() && m_invoiceDate->isEmpty()) {
-        field = QStringLiteral("Fatura Tarihi");
-        focus = m_invoiceDate;
-    }
-    if (field.isEmpty() && !m_leavingDate->isEmpty() && m_leavingDate->date() < m_invoiceDate->date()) {
-        m_invoiceDate->setFocus();
-        Dialogs::warning(this, kWarning, QStringLiteral("Fatura Tarihi Çıkış Tarihinden sonra olamaz!"));
-        return false;
-    }
-    const QList<std::pair<bool, std::pair<QString, QWidget *>>> required{
-        {m_serial->text().trimmed().isEmpty(), {QStringLiteral("Fatura Seri"), m_serial}},
-        {m_invoiceNo->text().trimmed().isEmpty(), {QStringLiteral("Fatura No"), m_invoiceNo}},
-        {m_touristName->text().trimmed().isEmpty(), {QStringLiteral("Turist Adı Soyadı"), m_touristName}},
-        {m_nationality->currentIndex() < 0, {QStringLiteral("Uyruğu"), m_nationality}},
-        {m_custom->currentIndex() < 0, {QStringLiteral("Gümrük Kapısı"), m_custom}}};
-    for (const auto &[missing, entry] : required) {
-        if (field.isEmpty() && missing) {
-            field = entry.first;
-            focus = entry.second;
-        }
-    }
-    if (!field.isEmpty()) {
-        if (focus)
-            focus->setFocus();
-        Dialogs::warning(this, kWarning, QStringLiteral("Alan boş olamaz: ") + field);
+    setValuesToRecord(&VatoffInvoice);
+    if (!m_unreadable.isEmpty()) {
+        // What was typed stays for the clerk to correct; nothing is sent.
+        QWidget *control = findChild<QWidget *>(m_unreadable.first());
+        const QString caption = control && !control->accessibleName().isEmpty() ? control->accessibleName() : m_unreadable.first();
+        if (control)
+            control->setFocus();
+        Dialogs::warning(this, kWarning, QStringLiteral("Geçersiz sayı: ") + caption);
         return false;
     }
     const TUserSession *session = UserSession();
-    if (session && !session->UserType_CompanyUser && VatoffInvoice.ShopId == -1) {
-        Dialogs::warning(this, kWarning, QStringLiteral("Lütfen şube seçimi yapınız!"));
-        return false;
-    }
-    return true;
+    m_document.setShopRequired(session && !session->UserType_CompanyUser);
+    const DocumentCheck problem = m_document.check();
+    if (problem.ok())
+        return true;
+    showProblem(problem);
+    return false;
 }
 
 // --- keys ----------------------------------------------------------------------
@@ -712,35 +667,25 @@ void TVatoffInvoiceForm::onNew()
     SelfInitialize();
 }
 
-void TVatoffInvoiceForm::reportResult(int result, bool deleting)
+void TVatoffInvoiceForm::reportResult(const DocumentResult &result)
 {
-    if (result == 0)
-        return;
-    QString text = refusalText(result, deleting);
-    // A refusal without its own text is still said: the invoice was not stored.
-    if (text.isEmpty())
-        text = (deleting ? QStringLiteral("Fatura silinemedi! (Sonuç: %1)") : QStringLiteral("Fatura kaydedilemedi! (Sonuç: %1)")).arg(result);
-    Dialogs::error(this, QStringLiteral("Hata!!!"), text);
+    if (!result.ok())
+        Dialogs::error(this, QStringLiteral("Hata!!!"), result.text);
 }
 
-bool TVatoffInvoiceForm::saveWith(const QString &operation)
+bool TVatoffInvoiceForm::save()
 {
-    const int result = GetVelstorService()->setInvoiceVatoff(SessionToken(), VatoffInvoice, operation);
-    reportResult(result, false);
-    return result == 0;
+    const DocumentResult result = m_document.save();
+    reportResult(result);
+    return result.ok();
 }
 
 void TVatoffInvoiceForm::onSave()
 {
     m_grid->commitOpenEditor();
-    if (IsEmulated()) {
-        VatoffInvoice.CustomerId = EmulatedCustomerId.toInt();
-        VatoffInvoice.ShopId = EmulatedShopId.toInt();
-    }
-    if (!CheckValues())
-        return;
-    setValuesToRecord(&VatoffInvoice);
-    if (!saveWith(isUpdate ? QStringLiteral("U") : QStringLiteral("S")))
+    if (IsEmulated())
+        m_document.actFor(EmulatedCustomerId.toInt(), EmulatedShopId.toInt());
+    if (!CheckValues() || !save())
         return;
     if (CloseAfterSave)
         close();
@@ -751,18 +696,16 @@ void TVatoffInvoiceForm::onSave()
 void TVatoffInvoiceForm::onDelete()
 {
     m_grid->commitOpenEditor();
-    if (IsEmulated()) {
-        VatoffInvoice.CustomerId = EmulatedCustomerId.toInt();
-        VatoffInvoice.ShopId = EmulatedShopId.toInt();
-    }
+    if (IsEmulated())
+        m_document.actFor(EmulatedCustomerId.toInt(), EmulatedShopId.toInt());
     if (!isUpdate)
         return;
     if (Dialogs::question(this, kAttention, QStringLiteral("Kayıt silinsin mi?")) != QMessageBox::Yes)
         return;
     setValuesToRecord(&VatoffInvoice);
-    const int result = GetVelstorService()->setInvoiceVatoff(SessionToken(), VatoffInvoice, QStringLiteral("D"));
-    reportResult(result, true);
-    if (result != 0)
+    const DocumentResult result = m_document.remove();
+    reportResult(result);
+    if (!result.ok())
         return;
     if (CloseAfterSave)
         close();
@@ -772,16 +715,18 @@ void TVatoffInvoiceForm::onDelete()
 
 bool TVatoffInvoiceForm::loadInvoice(const QString &invoiceId)
 {
-    const TVatoffInvoice invoice = GetVelstorService()->getInvoiceVatoff(SessionToken(), invoiceId);
-    if (invoice.InvoiceId.isEmpty()) {
+    SelfInitialize();
+    bool found = false;
+    m_lines->replacing([&] { found = m_document.load(invoiceId); });
+    if (!found) {
         Dialogs::error(this, kAttention, QStringLiteral("Fatura bulunamadı!"));
         return false;
     }
-    SelfInitialize();
-    VatoffInvoice = invoice;
     getValuesFromRecord(&VatoffInvoice);
-    isUpdate = true;
-    m_loaded = recordOnScreen();
+    // What the window shows, read back in its own forms, is the invoice as
+    // loaded: only the clerk's changes count as changes.
+    setValuesToRecord(&VatoffInvoice);
+    m_document.keepAsLoaded();
     return true;
 }
 
@@ -837,11 +782,10 @@ void TVatoffInvoiceForm::onPrint()
     if (formId.isEmpty())
         return;
 
-    if (IsEmulated()) {
-        VatoffInvoice.CustomerId = EmulatedCustomerId.toInt();
-        VatoffInvoice.ShopId = EmulatedShopId.toInt();
-    }
+    if (IsEmulated())
+        m_document.actFor(EmulatedCustomerId.toInt(), EmulatedShopId.toInt());
     setValuesToRecord(&VatoffInvoice);
+    const bool changed = m_document.changedSinceLoad();
     // The stationery prints names: those of the entries chosen now, not of
     // what the invoice held when it was read.
     auto chosenName = [](const RecordComboBox *combo) {
@@ -868,69 +812,42 @@ void TVatoffInvoiceForm::onPrint()
     if (isUpdate) {
         // The changes go in before the print is counted: a printed invoice
         // no longer takes changes.
-        if (save && recordOnScreen() != m_loaded)
-            save = saveWith(QStringLiteral("U"));
+        if (save && changed)
+            save = this->save();
         if (counts) {
-            ++VatoffInvoice.InvoicePrintedCount;
-            VatoffInvoice.InvoicePrinted = QStringLiteral("E");
-            GetVelstorService()->setPrintCountInvoiceVatoff(SessionToken(), VatoffInvoice);
+            m_document.countPrint();
+            m_document.sendPrintCount();
         }
         if (save)
-            m_loaded = recordOnScreen();
+            m_document.keepAsLoaded();
         return;
     }
-    if (counts) {
-        // A new invoice is stored with its first print.
-        ++VatoffInvoice.InvoicePrintedCount;
-        VatoffInvoice.InvoicePrinted = QStringLiteral("E");
-    }
-    if (save && saveWith(QStringLiteral("S")))
+    if (counts)
+        m_document.countPrint(); // a new invoice is stored with its first print
+    if (save && this->save())
         SelfInitialize();
 }
 
 // --- line editing ----------------------------------------------------------------
 
-bool TVatoffInvoiceForm::fillLineWithProduct(int row, int productId, const QString &code, int customerId)
-{
-    if (row < 0)
-        return false;
-    const TVatoffProduct product = GetVelstorService()->getVatoffProduct(SessionToken(), productId, code, customerId);
-    if (product.ProductId <= 0)
-        return false;
-    R_Data line = m_lines->recordAt(row);
-    line.ProductId = product.ProductId;
-    line.ProductCode = product.ProductCode;
-    line.ProductName = product.ProductName;
-    line.ProductNameOrginal = product.ProductName;
-    line.ProductShortName = product.ProductShortName;
-    line.ProductGtip = product.ProductGtip;
-    line.ProductUnitId = product.ProductUnitId;
-    line.ProductUnitName = product.ProductUnitName;
-    line.ProductVatRate = product.ProductVatRate;
-    line.ProductSpecialVatRate = product.ProductSpecialVatRate;
-    line.ProductNote.clear();
-    m_noteEdit->clear();
-    m_lines->setRecordAt(row, line);
-    return true;
-}
-
 void TVatoffInvoiceForm::lineCommitted(int row, int column)
 {
-    callService(this, [&] {
-        if (column == ColCode) {
-            R_Data line = m_lines->recordAt(row);
-            line.ProductCode = line.ProductCode.trimmed();
-            m_lines->setRecordAt(row, line);
-            if (!line.ProductCode.isEmpty())
-                fillLineWithProduct(row, -1, line.ProductCode, IsEmulated() ? EmulatedCustomerId.toInt() : -1);
+    if (column == ColCode) {
+        m_document.setLineCode(row, m_document.lines().value(row).ProductCode);
+        const QString code = m_document.lines().value(row).ProductCode;
+        if (!code.isEmpty()) {
+            callService(this, [&] {
+                if (m_document.fillLineWithProduct(row, -1, code, IsEmulated() ? EmulatedCustomerId.toInt() : -1))
+                    m_noteEdit->clear();
+            });
         }
-    });
+    }
     Calculate();
 }
 
 void TVatoffInvoiceForm::lastCellEntered(int row)
 {
-    if (row == m_lines->rowCount() - 1)
+    if (row == m_document.lines().size() - 1)
         addLine();
     else
         m_grid->setCurrentCell(row + 1, ColCode);
@@ -939,7 +856,8 @@ void TVatoffInvoiceForm::lastCellEntered(int row)
 void TVatoffInvoiceForm::addLine()
 {
     m_grid->commitOpenEditor();
-    const int row = m_lines->appendRecord(R_Data{});
+    int row = 0;
+    m_lines->appending([&] { row = m_document.appendLine(); });
     m_grid->setCurrentCell(row, ColCode);
     m_grid->setFocus();
 }
@@ -950,10 +868,11 @@ void TVatoffInvoiceForm::deleteLine()
     if (Dialogs::question(this, kAttention, QStringLiteral("Aktif satırı silmek istediğinizden eminmisiniz?")) != QMessageBox::Yes)
         return;
     const int row = activeRow();
-    if (m_lines->rowCount() <= 1) {
-        resetLines();
+    if (m_document.lines().size() <= 1) {
+        m_document.removeLine(0); // the only line is emptied
+        m_grid->setCurrentCell(0, ColCode);
     } else if (row >= 0) {
-        m_lines->removeRecord(row);
+        m_lines->removing(row, [&] { m_document.removeLine(row); });
         m_grid->setCurrentCell(qMax(0, row - 1), ColCode);
     }
     Calculate();
@@ -974,7 +893,8 @@ void TVatoffInvoiceForm::productList()
     });
     if (chosen.isEmpty())
         return;
-    fillLineWithProduct(row, chosen.first().toInt(), QString(), -1);
+    if (m_document.fillLineWithProduct(row, chosen.first().toInt(), QString(), -1))
+        m_noteEdit->clear();
     Calculate();
     m_grid->setCurrentCell(row, ColQuantity);
 }
@@ -1017,10 +937,9 @@ void TVatoffInvoiceForm::currencyCalculator()
     calculator.copyCurrencies(m_currency);
     calculator.exec();
     if (calculator.xCurrencyValue > 0 && row >= 0) {
-        R_Data line = m_lines->recordAt(row);
         // A price has four places; the calculator's product may have more.
-        line.ProductUnitPrice = Decimal::fromDouble(calculator.xCurrencyValue, 4).toDouble();
-        m_lines->setRecordAt(row, line);
+        m_document.setLinePrice(row, calculator.xCurrencyValue);
+        m_lines->linesChanged();
     }
 }
 
@@ -1030,7 +949,7 @@ void TVatoffInvoiceForm::productNote()
     const int row = activeRow();
     if (row < 0)
         return;
-    m_noteEdit->setText(m_lines->recordAt(row).ProductNote);
+    m_noteEdit->setText(m_document.lines().at(row).ProductNote);
     m_notePanel->show();
     m_noteEdit->setFocus();
 }
@@ -1038,11 +957,9 @@ void TVatoffInvoiceForm::productNote()
 void TVatoffInvoiceForm::acceptNote()
 {
     const int row = activeRow();
-    if (row >= 0 && !m_lines->recordAt(row).ProductNameOrginal.isEmpty()) {
-        R_Data line = m_lines->recordAt(row);
-        line.ProductNote = m_noteEdit->text();
-        line.ProductName = line.ProductNameOrginal + QLatin1Char(' ') + line.ProductNote;
-        m_lines->setRecordAt(row, line);
+    if (row >= 0) {
+        m_document.setLineNote(row, m_noteEdit->text());
+        m_lines->linesChanged();
     }
     m_notePanel->hide();
     m_grid->setFocus();

@@ -1,17 +1,14 @@
 #pragma once
 
 // "Qelt Vatoff Faturası": enters, changes, deletes, looks up and prints one
-// VAT-off invoice of a shop (or of the shop an operator acts for). The header
-// moves between the controls and the record by name (RecordForm); the lines
-// live in an editable line grid over R_Data records; every amount is made
-// with vatoffTotals, so the boxes show what the service stores.
+// VAT-off invoice of a shop (or of the shop an operator acts for). The
+// invoice itself - record, lines, totals, checks, service calls - is a
+// VatoffInvoiceDocument; this window shows it, moving the header between the
+// controls and the record by name (RecordForm) and editing the document's
+// lines in place through the line grid.
 
-#include "Money.h"
 #include "MdiChildWindow.h"
-#include "RecordTableModel.h"
-#include "VelstorDocumentRecords.h"
-
-#include <QMetaType>
+#include "VatoffInvoiceDocument.h"
 
 class AmountEdit;
 class DateEditEx;
@@ -22,49 +19,14 @@ class QTabWidget;
 class QTimeEdit;
 class RecordComboBox;
 class RecordGrid;
-
-// One line of the invoice as the window keeps it.
-struct R_Data
-{
-    Q_GADGET
-    Q_PROPERTY(int ProductId MEMBER ProductId)
-    Q_PROPERTY(QString ProductCode MEMBER ProductCode)
-    Q_PROPERTY(QString ProductName MEMBER ProductName)
-    Q_PROPERTY(QString ProductNameOrginal MEMBER ProductNameOrginal)
-    Q_PROPERTY(QString ProductNote MEMBER ProductNote)
-    Q_PROPERTY(QString ProductShortName MEMBER ProductShortName)
-    Q_PROPERTY(QString ProductGtip MEMBER ProductGtip)
-    Q_PROPERTY(double ProductQuantity MEMBER ProductQuantity)
-    Q_PROPERTY(int ProductUnitId MEMBER ProductUnitId)
-    Q_PROPERTY(QString ProductUnitName MEMBER ProductUnitName)
-    Q_PROPERTY(double ProductUnitPrice MEMBER ProductUnitPrice)
-    Q_PROPERTY(int ProductVatRate MEMBER ProductVatRate)
-    Q_PROPERTY(int ProductSpecialVatRate MEMBER ProductSpecialVatRate)
-    Q_PROPERTY(double LineVatTotal MEMBER LineVatTotal)
-    Q_PROPERTY(double LineSpecialVatTotal MEMBER LineSpecialVatTotal)
-    Q_PROPERTY(double LineTotal MEMBER LineTotal)
-public:
-    int ProductId = 0;
-    QString ProductCode;
-    QString ProductName;
-    QString ProductNameOrginal;
-    QString ProductNote;
-    QString ProductShortName;
-    QString ProductGtip;
-    double ProductQuantity = 0.0;
-    int ProductUnitId = 0;
-    QString ProductUnitName;
-    double ProductUnitPrice = 0.0;
-    int ProductVatRate = 0;
-    int ProductSpecialVatRate = 0;
-    double LineVatTotal = 0.0;
-    double LineSpecialVatTotal = 0.0;
-    double LineTotal = 0.0;
-};
+template <typename Line> class DocumentLineModel;
 
 class TVatoffInvoiceForm : public MdiChildWindow
 {
     Q_OBJECT
+    // First, so the public views below can refer to it.
+    VatoffInvoiceDocument m_document;
+
 public:
     // Columns of the line grid.
     enum LineColumn { ColCode, ColName, ColQuantity, ColUnit, ColUnitPrice, ColVatRate, ColTotal };
@@ -79,19 +41,32 @@ public:
     QString EmulatedCustomerName;
     QString EmulatedShopName;
 
-    bool isUpdate = false;
-    TVatoffInvoice VatoffInvoice;
-    // Totals of the last calculation, exact (not rounded).
-    Decimal GrandSubTotal;
-    Decimal GrandVatTotal;
-    Decimal GrandSpecialVatTotal;
-    Decimal GrandTotal;
+    // Views of the document: whether it was loaded, and its record.
+    const bool &isUpdate;
+    TVatoffInvoice &VatoffInvoice;
+    VatoffInvoiceDocument &document() { return m_document; }
+    // The invoice's totals, exact (not rounded).
+    Decimal GrandSubTotal() const { return m_document.totals().subTotal; }
+    Decimal GrandVatTotal() const { return m_document.totals().vatTotal; }
+    Decimal GrandSpecialVatTotal() const { return m_document.totals().specialVatTotal; }
+    Decimal GrandTotal() const { return m_document.totals().grandTotal(); }
+
+    // The record fields no control of this window edits, on purpose: ids and
+    // names the service or the shop list fills, print data, totals and lines
+    // the document makes, payments this window does not enter.
+    static QStringList unboundInvoiceFields();
 
     int SelfInitialize();
+    // Shows the document's totals and lines (the document keeps them current).
     void Calculate();
+    // Reads the form into the document and checks it; shows the first problem.
     bool CheckValues();
     int clearInvoiceRecord(TVatoffInvoice *xInvoiceRec);
+    // Shows a record: it becomes the document's.
     int getValuesFromRecord(const TVatoffInvoice *xInvoiceRec);
+    // The window's entries into a record (the document's own, normally);
+    // fields without a control keep what the record held. Reading the form
+    // changes neither the lines nor what the window shows.
     int setValuesToRecord(TVatoffInvoice *xInvoiceRec);
 
     // The approval window's way in: the invoice read and shown, the window
@@ -131,14 +106,13 @@ private:
     void fillChoiceLists();
     void fillCarriers();
 
-    void resetLines();
-    void setLines(const QList<R_Data> &lines);
     void lineCommitted(int row, int column);
     void lastCellEntered(int row);
-    // Fills the line from the product the service finds (by id, or by code
-    // with id -1); false when it finds none.
-    bool fillLineWithProduct(int row, int productId, const QString &code, int customerId);
     int activeRow() const;
+    // Records combos with nothing chosen as none (-1).
+    void noneForEmptyCombos(TVatoffInvoice &record) const;
+    // Shows the first problem of a check: focus on its control, the warning.
+    void showProblem(const DocumentCheck &problem);
 
     void applyEmulation();
     void showCompanyPanels(const QString &company, const QString &shop);
@@ -146,15 +120,15 @@ private:
     void showPaymentRate();
     void acceptNote();
 
-    // The record as the window would send it now, for telling whether a
-    // loaded invoice was changed.
-    TVatoffInvoice recordOnScreen();
     bool loadInvoice(const QString &invoiceId);
     // Shows the text of a refused save or delete; the window keeps its entries.
-    void reportResult(int result, bool deleting);
-    bool saveWith(const QString &operation);
+    void reportResult(const DocumentResult &result);
+    bool save();
 
-    RecordTableModel<R_Data> *m_lines = nullptr;
+    DocumentLineModel<R_Data> *m_lines = nullptr;
+    // Fields whose control held text that is not a value (a number that does
+    // not parse) at the last reading of the form.
+    QStringList m_unreadable;
     RecordGrid *m_grid = nullptr;
     QTabWidget *m_tabs = nullptr;
     DateEditEx *m_invoiceDate = nullptr;
@@ -186,7 +160,4 @@ private:
     QAction *m_shopListAction = nullptr;
     class QPushButton *m_saveButton = nullptr;
     class QPushButton *m_deleteButton = nullptr;
-    TVatoffInvoice m_loaded; // the loaded invoice as the window first showed it
 };
-
-Q_DECLARE_METATYPE(R_Data)

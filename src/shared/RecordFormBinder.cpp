@@ -138,6 +138,24 @@ QVariant codeOfText(const QWidget *widget, const QVariant &shown)
     return {};
 }
 
+// The text of a control whose value is a number (an amount edit, or any
+// edit of a number field), for telling an empty or unreadable one from 0.
+bool holdsNumber(const QMetaProperty &field, const QMetaProperty &user)
+{
+    return user.metaType() == kDouble || (field.metaType() == kDouble && user.metaType() == kString);
+}
+
+enum class NumberText { Empty, Number, NotANumber };
+
+NumberText numberText(const QWidget *widget)
+{
+    const QString text = widget->property("text").toString().trimmed();
+    if (text.isEmpty())
+        return NumberText::Empty;
+    double number = 0;
+    return ParseTurkishNumber(text, &number) ? NumberText::Number : NumberText::NotANumber;
+}
+
 } // namespace
 
 namespace RecordForm {
@@ -155,14 +173,32 @@ QStringList toForm(const QMetaObject *meta, const void *record, QWidget *form)
     });
 }
 
-QStringList fromForm(QWidget *form, const QMetaObject *meta, void *record)
+QStringList fromForm(QWidget *form, const QMetaObject *meta, void *record, QStringList *unreadable)
 {
-    return forEachBoundField(meta, form, [record](const QMetaProperty &field, QWidget *widget, const QMetaProperty &user) {
+    return forEachBoundField(meta, form, [record, unreadable](const QMetaProperty &field, QWidget *widget, const QMetaProperty &user) {
+        if (holdsNumber(field, user) && widget->property("text").isValid()) {
+            switch (numberText(widget)) {
+            case NumberText::NotANumber:
+                if (unreadable)
+                    unreadable->append(QLatin1String(field.name()));
+                return false;
+            case NumberText::Empty:
+                if (field.metaType() == kString)
+                    return field.writeOnGadget(record, QString());
+                break;
+            case NumberText::Number: break;
+            }
+        }
         QVariant value = user.read(widget);
         if (widget->property(kValueTextsProperty).isValid())
             value = codeOfText(widget, value);
         return value.isValid() && field.writeOnGadget(record, convertValue(value, field.metaType()));
     });
+}
+
+QStringList boundFields(const QMetaObject *meta, QWidget *form)
+{
+    return forEachBoundField(meta, form, [](const QMetaProperty &, QWidget *, const QMetaProperty &) { return true; });
 }
 
 void setValueTexts(QWidget *widget, const QList<std::pair<QString, QString>> &codeTexts)

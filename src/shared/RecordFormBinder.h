@@ -34,8 +34,18 @@ void setValueTexts(QWidget *widget, const QList<std::pair<QString, QString>> &co
 // alone. Returns the names of the fields that were moved. fromForm leaves a
 // field alone when its widget holds no value (a record combo with nothing
 // chosen), so a record keeps its "none" key instead of receiving 0.
+//
+// fromForm never turns text that is not a value into one: a number edit or
+// an edit of a number field holding text that does not parse as a number
+// leaves its field as it was and is listed in *unreadable (when given), so
+// the window can refuse the save and name the field; the control keeps what
+// was typed. A number edit left empty gives a text field an empty text.
 QStringList toForm(const QMetaObject *meta, const void *record, QWidget *form);
-QStringList fromForm(QWidget *form, const QMetaObject *meta, void *record);
+QStringList fromForm(QWidget *form, const QMetaObject *meta, void *record, QStringList *unreadable = nullptr);
+
+// The fields of the record that have a control in the form, without moving
+// anything (for telling which fields a window saves).
+QStringList boundFields(const QMetaObject *meta, QWidget *form);
 
 // Copies every field of one record into the field of the same name of
 // another (a window's line into the wire's line); the names copied.
@@ -50,9 +60,9 @@ template <typename T> QStringList toForm(const T &record, QWidget *form)
 {
     return toForm(&T::staticMetaObject, &record, form);
 }
-template <typename T> QStringList fromForm(QWidget *form, T &record)
+template <typename T> QStringList fromForm(QWidget *form, T &record, QStringList *unreadable = nullptr)
 {
-    return fromForm(form, &T::staticMetaObject, &record);
+    return fromForm(form, &T::staticMetaObject, &record, unreadable);
 }
 
 } // namespace RecordForm

@@ -83,6 +83,9 @@ void TTaxfreeInvoiceAgencyPaymentForm::afterFullCalculation()
 
 void TTaxfreeInvoiceAgencyPaymentForm::afterLoad()
 {
+    // Who made the payment, named as the safe statement names its payer; the
+    // owner checks before a change or a deletion compare it with the user.
+    xRecordOwner = GetVelstorService()->getTaxfreePaymentPrintData(SessionToken(), TaxfreePayment.TaxfreePaymentId).Operator.trimmed();
     keyAction(WindowKey::Delete)->setEnabled(true);
     ReturnLabel->setText(FormatTurkishNumber(TaxfreePayment.ReturnTotal, 2));
     // The shop of an agency payment is not the agency's business.

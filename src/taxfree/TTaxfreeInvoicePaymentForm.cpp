@@ -60,7 +60,7 @@ TTaxfreeInvoicePaymentForm::TTaxfreeInvoicePaymentForm(const WindowRequest &requ
 }
 
 TTaxfreeInvoicePaymentForm::TTaxfreeInvoicePaymentForm(const WindowRequest &request, QWidget *parent, Variant variant)
-    : MdiChildWindow(request, parent), m_variant(variant)
+    : MdiChildWindow(request, parent), isUpdate(m_document.isUpdate()), TaxfreePayment(m_document.record()), m_variant(variant)
 {
     setObjectName(variant == Variant::Cash ? QStringLiteral("TTaxfreeInvoicePaymentForm")
                                            : QStringLiteral("TTaxfreeInvoiceAgencyPaymentForm"));
@@ -328,19 +328,13 @@ int TTaxfreeInvoicePaymentForm::clearInvoiceRecord(TTaxfreePayment *xInvoiceRec)
 {
     if (!xInvoiceRec)
         return -1;
-    TTaxfreePayment empty;
-    empty.OperationNo = -1;
-    empty.CustomerId = empty.ShopId = empty.TouristNationalityId = empty.AccountsPayableId = empty.CustomId = empty.CurrencyId = -1;
-    empty.RecordType = 1;
-    empty.CompendiumConnected = QStringLiteral("H");
-    empty.eInvoice = QStringLiteral("H");
-    *xInvoiceRec = empty;
+    *xInvoiceRec = RefundDocument::blankPayment();
     return 0;
 }
 
 int TTaxfreeInvoicePaymentForm::SelfInitialize()
 {
-    isUpdate = false;
+    m_document.clear();
     isEInvoice = false;
     m_eTaxfree->setEnabled(true);
     InvoiceDate->clear();
@@ -367,7 +361,6 @@ int TTaxfreeInvoicePaymentForm::SelfInitialize()
         if (edit != InvoiceNo)
             edit->setValue(0);
     }
-    clearInvoiceRecord(&TaxfreePayment);
     showStatus(TaxfreePayment);
     const TUserSession *session = UserSession();
     const bool datesTyped = session && (session->UserType_SystemAdmin || session->UserType_CustomOfficer);
@@ -567,10 +560,9 @@ void TTaxfreeInvoicePaymentForm::SaveOperation(bool PrintAfterSave)
     prepareRecordForSave(TaxfreePayment);
     if (!requireRight(isUpdate ? RightKind::Update : RightKind::Append))
         return;
-    const TVelstorResult result = GetVelstorService()->setTaxfreePayment(SessionToken(), TaxfreePayment,
-                                                                         isUpdate ? QStringLiteral("U") : QStringLiteral("S"));
-    switch (result.ResultCode) {
-    case 0:
+    const DocumentResult result = m_document.save();
+    if (result.ok()) {
+        const QString key = m_document.storedKey(); // the server answers with the new refund's key
         // The saved refund leaves the form first: a receipt that cannot be
         // printed must not leave it on screen to be saved a second time.
         if (CloseAfterSave)
@@ -578,30 +570,16 @@ void TTaxfreeInvoicePaymentForm::SaveOperation(bool PrintAfterSave)
         else
             SelfInitialize();
         if (PrintAfterSave)
-            PrintCheck(result.ResultMessage); // the server answers with the new refund's key
-        return;
-    case 2:
-        Dialogs::error(this, kAttention, QStringLiteral("Kayıt daha önce oluşturulmuş! İşlem tamamlanamadı."));
-        return;
-    case 7: {
-        Dialogs::error(this, kAttention,
-                       QStringLiteral("Girilen seri ve fatura numarasının ilgili firma ve şubeye koçan teslimi yapılmamıştır! "
-                                      "İşlem gerçekleştirilemez!"));
-        TServerMethodsClient client(SessionRestConnection());
-        const QString shops = client.GetTaxfreeInvoiceDeliveryStatus(SessionToken(), QString::number(CustomerId->currentKey().toInt()),
-                                                                     InvoiceSerial->text(), InvoiceNo->text());
-        if (!shops.isEmpty())
-            Dialogs::information(this, QStringLiteral("Bilgi!!!"), QStringLiteral("Seri/Fatura No ile alakalı olabilecek şubeler: ") + shops);
+            PrintCheck(key);
         return;
     }
-    case 9:
-        Dialogs::error(this, kAttention, QStringLiteral("Ödeme icmale bağlanmıştır! Güncellenemez!"));
-        return;
-    default:
-        // The service says why (rights, a safe's balance, a refused field); the form keeps its values.
-        if (!result.ResultMessage.isEmpty())
-            Dialogs::error(this, kAttention, result.ResultMessage);
-        return;
+    // The form keeps its values.
+    if (!result.text.isEmpty())
+        Dialogs::error(this, kAttention, result.text);
+    if (result.code == 7) {
+        const QString shops = m_document.deliveryShops(CustomerId->currentKey().toInt(), InvoiceSerial->text(), InvoiceNo->text());
+        if (!shops.isEmpty())
+            Dialogs::information(this, QStringLiteral("Bilgi!!!"), QStringLiteral("Seri/Fatura No ile alakalı olabilecek şubeler: ") + shops);
     }
 }
 
@@ -643,11 +621,11 @@ void TTaxfreeInvoicePaymentForm::onDelete()
     if (Dialogs::question(this, kAttention, QStringLiteral("Kayıt silinsin mi?")) != QMessageBox::Yes)
         return;
     setValuesToRecord(&TaxfreePayment);
-    const TVelstorResult result = GetVelstorService()->setTaxfreePayment(SessionToken(), TaxfreePayment, QStringLiteral("D"));
-    if (result.ResultCode == 0)
+    const DocumentResult result = m_document.remove();
+    if (result.ok())
         SelfInitialize();
-    else if (!result.ResultMessage.isEmpty())
-        Dialogs::error(this, kAttention, result.ResultMessage);
+    else if (!result.text.isEmpty())
+        Dialogs::error(this, kAttention, result.text);
 }
 
 void TTaxfreeInvoicePaymentForm::onList()
@@ -668,9 +646,11 @@ void TTaxfreeInvoicePaymentForm::onList()
 bool TTaxfreeInvoicePaymentForm::LoadPayment(const QString &TaxfreePaymentId)
 {
     SelfInitialize();
-    TaxfreePayment = GetVelstorService()->getTaxfreePayment(SessionToken(), TaxfreePaymentId);
+    if (!m_document.load(TaxfreePaymentId)) {
+        Dialogs::error(this, kAttention, QStringLiteral("Kayıt bulunamadı!"));
+        return false;
+    }
     getValuesFromRecord(&TaxfreePayment);
-    isUpdate = true;
     isEInvoice = TaxfreePayment.eInvoice == QLatin1String("E");
     m_eTaxfree->setEnabled(false);
     eInvoiceDisableControls();

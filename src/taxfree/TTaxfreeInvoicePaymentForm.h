@@ -2,6 +2,7 @@
 
 #include "MdiChildWindow.h"
 #include "Money.h"
+#include "RefundDocument.h"
 #include "VelstorDocumentRecords.h"
 
 #include <QLocale>
@@ -28,17 +29,23 @@ bool isChosen(const RecordComboBox *list);
 // of a tax-free invoice in cash. The invoice is typed or taken over from an
 // approved e-invoice, the server computes the commission and the refund is
 // saved as one TTaxfreePayment; the customer receipt is printed after it.
-// Saved refunds are reopened for correction, reprint or deletion.
+// Saved refunds are reopened for correction, reprint or deletion. The refund
+// itself, its state and its service calls are a RefundDocument.
 class TTaxfreeInvoicePaymentForm : public MdiChildWindow
 {
     Q_OBJECT
+    // First, so the public views below can refer to it.
+    RefundDocument m_document;
+
 public:
     explicit TTaxfreeInvoicePaymentForm(const WindowRequest &request, QWidget *parent = nullptr);
 
-    bool isUpdate = false;
+    // Views of the document: whether it was loaded, and its record.
+    const bool &isUpdate;
     bool isEInvoice = false;
     bool CloseAfterSave = false;
-    TTaxfreePayment TaxfreePayment;
+    TTaxfreePayment &TaxfreePayment;
+    RefundDocument &document() { return m_document; }
     QLocale xFormatSettings;
 
     int SelfInitialize();

@@ -6,6 +6,7 @@
 #include "IVelstor.h"
 #include "LoggedInService.h"
 #include "PrintOutput.h"
+#include "RecordFormBinder.h"
 #include "CurrencyRates.h"
 #include "TCurrencyCalculator.h"
 #include "TForm_Main.h"
@@ -40,7 +41,12 @@ namespace {
 
 using Form = TVatoffInvoiceForm;
 
-const QString kShots = QStringLiteral("/work/shots/vatoff");
+// Screenshots only when asked (QELT_TEST_SCREENSHOTS=1), beside the test in
+// the build tree.
+QString shotsDir()
+{
+    return QDir::current().filePath(QStringLiteral("screenshots/vatoff"));
+}
 
 template <typename W = QWidget> W *child(QObject *parent, const char *name)
 {
@@ -112,8 +118,10 @@ bool typeCell(Form *form, int row, int column, const QString &text)
 
 void shoot(QWidget *widget, const QString &name)
 {
-    QDir().mkpath(kShots);
-    widget->grab().save(kShots + QLatin1Char('/') + name);
+    if (qEnvironmentVariableIsEmpty("QELT_TEST_SCREENSHOTS"))
+        return;
+    QDir().mkpath(shotsDir());
+    widget->grab().save(shotsDir() + QLatin1Char('/') + name);
 }
 
 QStringList shownTexts()
@@ -526,6 +534,79 @@ private slots:
         QCOMPARE(form->TableData().first().ProductCode, QStringLiteral("DC001"));
     }
 
+    // A number that does not read as one is never sent as 0: the save is
+    // refused naming the field, and the typed text stays.
+    void unreadableNumberRefusesTheSave()
+    {
+        QPointer<Form> form = openWindow();
+        QVERIFY(form);
+        const QString number = typeHeader(form);
+        QVERIFY(typeLines(form, linesOf({QStringLiteral("DC001;1;100")})));
+        typeInto(form, "InvoiceNo", QStringLiteral("81,00,1"));
+        press(form, Qt::Key_F2);
+        QCOMPARE(shownTexts(), QStringList{QStringLiteral("Geçersiz sayı: Fatura No")});
+        QCOMPARE(child<QLineEdit>(form, "InvoiceNo")->text(), QStringLiteral("81,00,1"));
+        QCOMPARE(form->TableData().first().ProductCode, QStringLiteral("DC001"));
+        QVERIFY(!form->isUpdate);
+        // Corrected, it is stored under the number typed.
+        Dialogs::clearShown();
+        typeInto(form, "InvoiceNo", number);
+        press(form, Qt::Key_F2);
+        QVERIFY2(Dialogs::shown().isEmpty(), qPrintable(shownTexts().join(u'|')));
+        QVERIFY(loadByNumber(form, number));
+    }
+
+    // Every field of the invoice and of its line is either moved by a
+    // control (or the line grid) or listed as left to others on purpose: a
+    // renamed control cannot silently stop a field being saved.
+    void everyFieldIsBoundOrListed()
+    {
+        QPointer<Form> form = openWindow();
+        QVERIFY(form);
+        const QMetaObject &invoice = TVatoffInvoice::staticMetaObject;
+        const QStringList bound = RecordForm::boundFields(&invoice, form);
+        const QStringList unbound = Form::unboundInvoiceFields();
+        for (int i = invoice.propertyOffset(); i < invoice.propertyCount(); ++i) {
+            const QString field = QLatin1String(invoice.property(i).name());
+            QVERIFY2(bound.contains(field) != unbound.contains(field), qPrintable(field + QStringLiteral(" bound and listed, or neither")));
+        }
+        // The line: every wire field comes from the window's line by name.
+        const QMetaObject &product = TVatoffInvoiceProduct::staticMetaObject;
+        for (int i = product.propertyOffset(); i < product.propertyCount(); ++i) {
+            const char *field = product.property(i).name();
+            QVERIFY2(R_Data::staticMetaObject.indexOfProperty(field) >= 0 || QByteArrayView(field) == "CustomerId", field);
+        }
+    }
+
+    // The exit group reads row by row, and Tab follows it; each control has
+    // its label as buddy and a name of its own.
+    void exitGroupTabsRowByRow()
+    {
+        QPointer<Form> form = openWindow();
+        QVERIFY(form);
+        const QStringList order{"CustomId", "DestinationCountryId", "DestinationCityName", "LeavingDate", "LeavingTime", "TransportTypeId",
+                                "TransportCompanyId", "TransportCompanyJourneyNo", "TouristAgencyId", "TouristGuideName"};
+        QStringList visited;
+        QWidget *widget = child<QWidget>(form, "CustomId");
+        for (int steps = 0; widget && steps < 200 && visited.size() < order.size(); ++steps) {
+            if (order.contains(widget->objectName()) && !visited.contains(widget->objectName()))
+                visited.append(widget->objectName());
+            widget = widget->nextInFocusChain();
+        }
+        QCOMPARE(visited, order);
+        QHash<QWidget *, QString> buddies;
+        for (QLabel *label : form->findChildren<QLabel *>()) {
+            if (label->buddy())
+                buddies.insert(label->buddy(), label->text());
+        }
+        QCOMPARE(buddies.value(child<QWidget>(form, "InvoiceSerial")), QStringLiteral("Seri / No:"));
+        QCOMPARE(buddies.value(child<QWidget>(form, "TransportCompanyId")), QStringLiteral("Firma / Sefer No:"));
+        QCOMPARE(child<QWidget>(form, "InvoiceNo")->accessibleName(), QStringLiteral("Fatura No"));
+        QCOMPARE(child<QWidget>(form, "TransportCompanyJourneyNo")->accessibleName(), QStringLiteral("Sefer No"));
+        for (const QString &name : order)
+            QVERIFY2(!child<QWidget>(form, qPrintable(name))->accessibleName().isEmpty(), qPrintable(name));
+    }
+
     // The menu item is only there for users with the right, and the window
     // comes from it.
     void menuRightGivesTheWindow_data()
@@ -566,9 +647,8 @@ private slots:
         typeHeader(form);
         QVERIFY(typeLines(form, linesOf({QStringLiteral("DC001;1;2500"), QStringLiteral("TK001;2;150,5"),
                                          QStringLiteral("DC002;1;4200")})));
-        const QString pdf = kShots + QStringLiteral("/03-fatura.pdf");
-        QDir().mkpath(kShots);
-        QFile::remove(pdf);
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("03-fatura.pdf"));
         child<DateEditEx>(form, "LeavingDate")->setDate(QDate::currentDate().addDays(1));
         QString formName;
         Dialogs::onNextModal([&](QDialog *list) {

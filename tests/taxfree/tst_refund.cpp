@@ -172,6 +172,7 @@ private slots:
     void agencyRefundAgainstSafeBalance_data();
     void agencyRefundAgainstSafeBalance();
     void agencyWindowRefusesOtherUsers();
+    void agencyUserKeepsToOwnPayments();
     void windowNeedsMenuRight();
 
 private:
@@ -722,6 +723,42 @@ void TestRefund::agencyWindowRefusesOtherUsers()
     QVERIFY(window.CheckValues() == false);
     QCOMPARE(shownTexts(),
              (QStringList{"Alan boş olamaz: Turist Uyruğu", "Yanlızca Ödeme Acentesi kullanıcıları kayıt işlemi gerçekleştirebilir!"}));
+}
+
+// A payment the cash supervisor made from the agency's safe: the agency user
+// may read it, but the window refuses to change or delete it and names who
+// made it; the agency's own payment raises no such warning.
+void TestRefund::agencyUserKeepsToOwnPayments()
+{
+    auto cash = cashWindow();
+    fillByHand(cash.get(), QStringLiteral("AKD"), QStringLiteral("A"), QStringLiteral("100480"), QStringLiteral("100.00"));
+    cash->runKey(WindowKey::Save);
+    QVERIFY2(Dialogs::shown().isEmpty(), qPrintable(shownTexts().join('\n')));
+    const QString id = paymentIdOf(QStringLiteral("100480"));
+    QVERIFY(!id.isEmpty());
+    const QString owner = m_service.session->LoginInfo.UserName;
+    cash.reset();
+
+    loginAs(QStringLiteral("ACENTE"), QStringLiteral("Acente#2024"));
+    WindowRequest request;
+    request.menuId = MenuId::AgencyRefundEntry;
+    TTaxfreeInvoiceAgencyPaymentForm window(request);
+    window.show();
+    QVERIFY(window.LoadPayment(id));
+    QCOMPARE(window.xRecordOwner, owner);
+    QVERIFY(!window.CheckValues());
+    QCOMPARE(shownTexts(), QStringList{"Yanlızca ödemeyi oluşturan kullanıcı kaydı günceleyebilir!\nOluşturan: " + owner});
+    Dialogs::clearShown();
+    window.runKey(WindowKey::Delete);
+    QCOMPARE(shownTexts(), QStringList{"Yanlızca ödemeyi oluşturan kullanıcı kaydı silebilir!\nOluşturan: " + owner});
+    QCOMPARE(paymentIdOf(QStringLiteral("100480")), id);
+
+    Dialogs::clearShown();
+    QVERIFY(window.LoadPayment(paymentIdOf(QStringLiteral("200260")))); // paid by the agency
+    QCOMPARE(window.xRecordOwner, m_service.session->LoginInfo.UserName);
+    window.CheckValues();
+    for (const QString &text : shownTexts())
+        QVERIFY2(!text.startsWith(QStringLiteral("Yanlızca ödemeyi oluşturan")), qPrintable(text));
 }
 
 // A user without the menu's right gets no window, by the menu or otherwise.
