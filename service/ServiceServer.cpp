@@ -5,6 +5,7 @@
 #include "VelstorError.h"
 #include "VelstorOperations.h"
 #include "Sessions.h"
+#include "VelstorRecords.h"
 #include "Wsdl.h"
 #include "store/Store.h"
 
@@ -41,8 +42,20 @@ const QString kBusy = QStringLiteral("Servis şu anda çok yoğun, lütfen biraz
 // Heads longer than this are not read for the request's size cap; the
 // connection then keeps the general cap.
 constexpr qsizetype kMaxHeadBytes = 32 * 1024;
-// Requests of one peer that may wait for a worker before it is told to come back later.
-constexpr int kMaxQueuedPerPeer = 16;
+// Requests of one session that may wait for a worker before it is told to
+// come back later; requests without a session share their address's queue,
+// which an office behind one address fills with its logins.
+constexpr int kMaxQueuedPerSession = 16;
+constexpr int kMaxQueuedPerAddress = 64;
+// Requests waiting for a worker, all shares together.
+constexpr int kMaxQueued = 2048;
+// Logins waiting for a password-hash thread.
+constexpr int kMaxWaitingLogins = 256;
+// A connection that has not sent a whole request head this long after it
+// connected or was last answered is the first to go when slots run short.
+constexpr qint64 kHeadGraceMs = 3000;
+// Connections an ordinary client holds at most (one per thread that calls).
+constexpr int kFewConnections = 8;
 // How long a refused connection still drains what its client sends, so that
 // the client reads the refusal instead of a reset.
 constexpr int kLingerMs = 3000;
@@ -142,6 +155,51 @@ bool hasNulReference(const QByteArray &xml)
     return false;
 }
 
+// Whether bytes are well-formed UTF-8 (no overlong forms, surrogates or
+// values past U+10FFFF). A decoder would put U+FFFD in place of a broken
+// sequence and the service would store a value nobody sent.
+bool isValidUtf8(QByteArrayView bytes)
+{
+    const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
+    const auto *end = p + bytes.size();
+    while (p < end) {
+        const unsigned char c = *p;
+        if (c < 0x80) {
+            ++p;
+            continue;
+        }
+        int length = 0;
+        unsigned char low = 0x80, high = 0xBF; // the second byte's range
+        if (c >= 0xC2 && c <= 0xDF)
+            length = 2;
+        else if (c >= 0xE0 && c <= 0xEF) {
+            length = 3;
+            if (c == 0xE0)
+                low = 0xA0;
+            else if (c == 0xED)
+                high = 0x9F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            length = 4;
+            if (c == 0xF0)
+                low = 0x90;
+            else if (c == 0xF4)
+                high = 0x8F;
+        } else {
+            return false;
+        }
+        if (end - p < length || p[1] < low || p[1] > high)
+            return false;
+        for (int i = 2; i < length; ++i) {
+            if (p[i] < 0x80 || p[i] > 0xBF)
+                return false;
+        }
+        p += length;
+    }
+    return true;
+}
+
+const QString kBadUtf8 = QStringLiteral("İstek okunamadı: geçersiz UTF-8 karakter dizisi içeriyor.");
+
 ServiceServer::Reply restAnswer(int status, const QByteArray &body)
 {
     ServiceServer::Reply reply;
@@ -176,6 +234,15 @@ bool isSafeRelativePath(const QString &path)
     return true;
 }
 
+// The operation a SOAPAction header names ("urn:…#login" → login).
+QByteArray soapOperationName(const QByteArray &soapAction)
+{
+    QByteArray action = soapAction.trimmed();
+    if (action.size() >= 2 && action.startsWith('"') && action.endsWith('"'))
+        action = action.mid(1, action.size() - 2);
+    return action.mid(action.lastIndexOf('#') + 1);
+}
+
 } // namespace
 
 ServiceServer::ServiceServer(Store *store, HandlerRegistry registry, ServiceSettings settings,
@@ -187,6 +254,10 @@ ServiceServer::ServiceServer(Store *store, HandlerRegistry registry, ServiceSett
     // the database file. They never expire, so each keeps its connection.
     m_workers.setMaxThreadCount(qMax(4, QThread::idealThreadCount()));
     m_workers.setExpiryTimeout(-1);
+    // A slow hash takes a core and 64 MiB: two at a time at most, apart from
+    // the workers, so a flood of logins cannot stop the signed-in users.
+    m_loginWorkers.setMaxThreadCount(2);
+    m_loginWorkers.setExpiryTimeout(-1);
 }
 
 quint16 ServiceServer::start(const QHostAddress &address, quint16 port, const QString &certFile,
@@ -251,10 +322,7 @@ qint64 ServiceServer::bodyCap(QHttpServerRequest::Method method, const QString &
     constexpr qint64 layout = 8 * 1024 * 1024; // a print layout (its text is capped lower)
     qint64 cap = small;
     if (path == QLatin1String(kVelstorSoapPath) && method == QHttpServerRequest::Method::Post) {
-        QByteArray action = soapAction.trimmed();
-        if (action.size() >= 2 && action.startsWith('"') && action.endsWith('"'))
-            action = action.mid(1, action.size() - 2);
-        const QByteArray name = action.mid(action.lastIndexOf('#') + 1);
+        const QByteArray name = soapOperationName(soapAction);
         if (name == "setFile")
             cap = m_settings.maxFileBytes * 3 / 2 + small; // base64 with room for line breaks
         else if (name == "setPrintForm")
@@ -265,13 +333,19 @@ qint64 ServiceServer::bodyCap(QHttpServerRequest::Method method, const QString &
     return qMin(cap, m_settings.maxBodyBytes);
 }
 
-// At most this many connections, and a share of them per peer address; a
-// connection over either is closed before it is read.
+// At most this many connections, and a share of them per peer address. The
+// last slots are kept for addresses that hold none yet; when slots run short,
+// a connection that has sent no whole request head for a while makes room.
 bool ServiceServer::admitConnection(QTcpSocket *socket)
 {
     const QString peer = socket->peerAddress().toString();
-    if (m_connections.size() >= m_settings.maxConnections
-        || m_connectionsPerPeer.value(peer) >= m_settings.maxConnectionsPerPeer) {
+    const int held = m_connectionsPerPeer.value(peer);
+    const int reserve = qMax(1, m_settings.maxConnections / 8);
+    const bool short_ = m_connections.size() >= m_settings.maxConnections
+        || (held > 0 && m_connections.size() >= m_settings.maxConnections - reserve);
+    // When short, room is made only for an address that holds few
+    // connections (a client keeps one or two), not for one hoarding them.
+    if (held >= m_settings.maxConnectionsPerPeer || (short_ && (held >= kFewConnections || !evictQuietConnection()))) {
         QElapsedTimer timer;
         timer.start();
         Reply reply;
@@ -283,23 +357,51 @@ bool ServiceServer::admitConnection(QTcpSocket *socket)
     ++m_connectionsPerPeer[peer];
     Connection &connection = m_connections[socket];
     connection.peer = peer;
+    connection.quietSince.start();
     connection.timer = new QTimer(socket);
     connection.timer->setSingleShot(true);
     connect(connection.timer, &QTimer::timeout, this, [this, socket] { onTimeout(socket); });
     restartTimer(connection, m_settings.idleSeconds);
-    connect(socket, &QObject::destroyed, this, [this, socket] {
-        const auto it = m_connections.find(socket);
-        if (it == m_connections.end())
-            return;
-        m_pendingBytes -= it->received;
-        if (--m_connectionsPerPeer[it->peer] <= 0)
-            m_connectionsPerPeer.remove(it->peer);
-        m_connections.erase(it);
-        m_answers.remove(socket);
-    });
+    connect(socket, &QObject::destroyed, this, [this, socket] { forget(socket); });
     connect(socket, &QAbstractSocket::disconnected, socket, &QObject::deleteLater);
     // Connected before the HTTP layer's reader, so this sees each byte first.
     connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onBytes(socket); });
+    return true;
+}
+
+void ServiceServer::forget(QTcpSocket *socket)
+{
+    const auto it = m_connections.find(socket);
+    if (it == m_connections.end())
+        return;
+    m_pendingBytes -= it->received;
+    if (--m_connectionsPerPeer[it->peer] <= 0)
+        m_connectionsPerPeer.remove(it->peer);
+    m_connections.erase(it);
+    m_answers.remove(socket);
+}
+
+// Closes one connection that has nothing asked and no whole request head
+// since its grace time, of the address that holds the most; false when none.
+bool ServiceServer::evictQuietConnection()
+{
+    QTcpSocket *victim = nullptr;
+    int victimHeld = 0;
+    for (auto it = m_connections.cbegin(); it != m_connections.cend(); ++it) {
+        const Connection &c = it.value();
+        if (c.waiting > 0 || c.limit >= 0 || c.refused || c.quietSince.elapsed() < kHeadGraceMs)
+            continue;
+        const int held = m_connectionsPerPeer.value(c.peer);
+        if (held > victimHeld) {
+            victim = it.key();
+            victimHeld = held;
+        }
+    }
+    if (!victim)
+        return false;
+    forget(victim);
+    victim->abort();
+    victim->deleteLater();
     return true;
 }
 
@@ -397,6 +499,28 @@ void ServiceServer::onTimeout(QTcpSocket *socket)
         socket->disconnectFromHost();
 }
 
+// Whom a request counts against: its session when it names one (a SOAP
+// Token argument, the REST path's first segment), else its address.
+QString ServiceServer::shareOf(const Incoming &request) const
+{
+    QByteArray token;
+    const QByteArray path = request.url.path(QUrl::FullyEncoded).toLatin1();
+    if (path.startsWith(kRestPrefix.toLatin1())) {
+        const QList<QByteArray> segments = path.mid(kRestPrefix.size()).split('/');
+        token = segments.value(1);
+    } else {
+        const QByteArray head = request.body.left(8192);
+        const qsizetype open = head.indexOf("<Token");
+        const qsizetype start = open < 0 ? -1 : head.indexOf('>', open);
+        const qsizetype end = start < 0 ? -1 : head.indexOf('<', start);
+        if (end > start + 1 && end - start <= 129)
+            token = head.mid(start + 1, end - start - 1).trimmed();
+    }
+    if (token.isEmpty() || token.size() > 128)
+        return QStringLiteral("a:") + request.peer;
+    return QStringLiteral("t:") + QString::fromLatin1(token);
+}
+
 int ServiceServer::workersPerPeer() const
 {
     return qMax(1, m_workers.maxThreadCount() / 4);
@@ -422,11 +546,43 @@ void ServiceServer::finishForPeer(const QString &peer)
         return;
     if (!it->queued.isEmpty()) {
         const std::function<void()> next = it->queued.takeFirst();
+        --m_queued;
         next(); // the slot passes on, the running count stays
         return;
     }
     if (--it->running <= 0)
         m_peerWork.erase(it);
+}
+
+// Starts a login on a hash thread when one is free; otherwise it waits, and
+// the address with the fewest failed logins goes first.
+void ServiceServer::runLogin(const QString &peer, std::function<void()> work)
+{
+    if (m_runningLogins < m_loginWorkers.maxThreadCount()) {
+        ++m_runningLogins;
+        work();
+    } else {
+        m_waitingLogins.append({peer, std::move(work)});
+    }
+}
+
+void ServiceServer::finishLogin()
+{
+    if (m_waitingLogins.isEmpty()) {
+        --m_runningLogins;
+        return;
+    }
+    qsizetype best = 0;
+    int fewest = m_loginLimiter.failures(m_waitingLogins.first().peer);
+    for (qsizetype i = 1; i < m_waitingLogins.size() && fewest > 0; ++i) {
+        const int failures = m_loginLimiter.failures(m_waitingLogins.at(i).peer);
+        if (failures < fewest) {
+            fewest = failures;
+            best = i;
+        }
+    }
+    const std::function<void()> next = m_waitingLogins.takeAt(best).work;
+    next();
 }
 
 bool ServiceServer::handleRequest(const QHttpServerRequest &request, QTcpSocket *socket)
@@ -451,22 +607,51 @@ bool ServiceServer::handleRequest(const QHttpServerRequest &request, QTcpSocket 
     in.soapAction = request.value("SOAPAction");
     in.keepAlive = request.value("Connection").trimmed().toLower() != "close";
     in.deadline = QDeadlineTimer(qint64(m_settings.workSeconds) * 1000);
+    in.peer = c.peer;
     const bool keepAlive = in.keepAlive;
     const quint64 sequence = m_answers[socket].nextIssued++;
     QPointer<QTcpSocket> guard(socket);
-    const QString peer = c.peer;
     const auto deliver = [this, guard, sequence, keepAlive, timer](const Reply &reply) {
         if (guard) // the client may have gone while we worked
             sendInOrder(guard, sequence, httpAnswer(reply, keepAlive), !keepAlive);
         logRequest(reply, *timer);
     };
+    const QByteArray operation = soapOperationName(in.soapAction);
+    if (in.url.path() == QLatin1String(kVelstorSoapPath) && operation == "login") {
+        if (m_waitingLogins.size() >= kMaxWaitingLogins) {
+            deliver(soapFault(503, kBusy));
+            return true;
+        }
+        const QString loginPeer = in.peer;
+        runLogin(loginPeer, [this, guard, deliver, in = std::move(in)] {
+            if (!guard) {
+                finishLogin();
+                return;
+            }
+            m_loginWorkers.start([this, deliver, in] {
+                Reply reply = answer(in);
+                QMetaObject::invokeMethod(
+                    this,
+                    [this, deliver, reply = std::move(reply)] {
+                        finishLogin();
+                        deliver(reply);
+                    },
+                    Qt::QueuedConnection);
+            });
+        });
+        return true;
+    }
+    const QString peer = shareOf(in);
     PeerWork &work = m_peerWork[peer];
-    if (work.queued.size() >= kMaxQueuedPerPeer) {
+    const int queueCap = peer.startsWith(QLatin1String("t:")) ? kMaxQueuedPerSession : kMaxQueuedPerAddress;
+    if (work.queued.size() >= queueCap || m_queued >= kMaxQueued) {
         deliver(soapFault(503, kBusy)); // one client must not queue without end
         if (work.running == 0 && work.queued.isEmpty())
             m_peerWork.remove(peer);
         return true;
     }
+    if (work.running >= workersPerPeer())
+        ++m_queued; // runForPeer queues it
     runForPeer(peer, [this, guard, peer, deliver, in = std::move(in)] {
         if (!guard) { // gone before its turn: nothing to work for
             finishForPeer(peer);
@@ -499,8 +684,10 @@ void ServiceServer::sendInOrder(QTcpSocket *socket, quint64 sequence, const QByt
         const auto [bytes, close] = queue.ready.take(queue.nextToSend++);
         socket->write(bytes);
         if (const auto c = m_connections.find(socket); c != m_connections.end()) {
-            if (--c->waiting == 0 && c->received == 0 && !c->refused)
+            if (--c->waiting == 0 && c->received == 0 && !c->refused) {
                 restartTimer(*c, m_settings.idleSeconds);
+                c->quietSince.start();
+            }
         }
         if (close) {
             socket->disconnectFromHost();
@@ -612,6 +799,8 @@ RequestContext ServiceServer::newContext()
 
 ServiceServer::Reply ServiceServer::handleSoap(const Incoming &request)
 {
+    if (!isValidUtf8(request.body))
+        return badRequestFault(kBadUtf8);
     if (hasNulReference(request.body))
         return badRequestFault(QStringLiteral("İstek okunamadı: XML'de bulunamayan bir karakter (&#0;) içeriyor."));
     soap::DecodedRequest decoded;
@@ -643,8 +832,32 @@ ServiceServer::Reply ServiceServer::handleSoap(const Incoming &request)
     Reply reply;
     reply.operation = name;
     reply.user = ctx.caller.userId;
+    const bool isLogin = name == QLatin1String("login");
+    const QString loginName = isLogin ? decoded.args.value(0).toString() : QString();
+    if (isLogin) {
+        // Too many failures lately: answered before any hash is computed.
+        if (const qint64 waitMs = m_loginLimiter.waitMs(request.peer, loginName); waitMs > 0) {
+            TLoginInfo info;
+            info.State = false;
+            info.UserGroupType = -1;
+            info.StateMessage = QStringLiteral("Çok sayıda hatalı giriş denemesi yapıldı. Lütfen %1 saniye sonra tekrar deneyiniz.")
+                                    .arg((waitMs + 999) / 1000);
+            reply.contentType = "text/xml; charset=utf-8";
+            reply.body = soap::encodeResponse(*decoded.op, QVariant::fromValue(info));
+            reply.operation = QStringLiteral("login (held back)");
+            reply.user = loginName.left(64);
+            return reply;
+        }
+    }
     try {
         const QVariant result = (*handler)(ctx, OperationArgs(*decoded.op, decoded.args));
+        if (isLogin) {
+            const TLoginInfo info = result.value<TLoginInfo>();
+            if (info.State)
+                m_loginLimiter.recordSuccess(loginName);
+            else if (info.StateMessage == wrongCredentialsMessage()) // a locked or disabled account is no guess
+                m_loginLimiter.recordFailure(request.peer, loginName);
+        }
         reply.contentType = "text/xml; charset=utf-8";
         reply.body = soap::encodeResponse(*decoded.op, result);
     } catch (const ServiceFault &fault) {
@@ -669,8 +882,17 @@ ServiceServer::Reply ServiceServer::handleRest(const Incoming &request,
     QStringList segments = encodedTail.split(QLatin1Char('/'));
     if (!segments.isEmpty() && segments.last().isEmpty())
         segments.removeLast(); // the framework ends every URL with "/"
-    for (QString &segment : segments)
-        segment = QUrl::fromPercentEncoding(segment.toLatin1());
+    bool wellFormed = isValidUtf8(request.body);
+    for (QString &segment : segments) {
+        const QByteArray bytes = QByteArray::fromPercentEncoding(segment.toLatin1());
+        wellFormed = wellFormed && isValidUtf8(bytes);
+        segment = QString::fromUtf8(bytes);
+    }
+    if (!wellFormed) {
+        Reply bad = restAnswer(400, rest::errorAnswer(kBadUtf8));
+        bad.operation = QStringLiteral("REST (bad request)");
+        return bad;
+    }
     QString methodName = segments.isEmpty() ? QString() : segments.takeFirst();
     if (methodName.size() >= 2 && methodName.startsWith(QLatin1Char('"'))
         && methodName.endsWith(QLatin1Char('"')))

@@ -7,10 +7,12 @@
 // written back on the server's thread.
 
 #include "Handlers.h"
+#include "LoginLimiter.h"
 #include "ServiceSettings.h"
 
 #include <QAbstractHttpServer>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QHostAddress>
 #include <QMap>
@@ -43,6 +45,7 @@ public:
         QByteArray soapAction;
         bool keepAlive = true;
         QDeadlineTimer deadline = QDeadlineTimer::Forever; // the request's time budget
+        QString peer; // the client's address; failed logins are counted by it
     };
 
     struct Reply
@@ -77,12 +80,21 @@ private:
         int waiting = 0;      // requests handed to the workers and not answered yet
         bool refused = false; // answered with an error; what still comes is dropped
         QTimer *timer = nullptr;
+        QElapsedTimer quietSince; // since it connected or was last answered
     };
-    // Requests of one peer address: at most a share of the workers at a time.
+    // Requests of one share (a session, or the address of requests without
+    // one): at most a share of the workers at a time, the rest waiting.
     struct PeerWork
     {
         int running = 0;
         QList<std::function<void()>> queued;
+    };
+    // Logins waiting for a password-hash thread, the address's failures
+    // deciding who goes first.
+    struct WaitingLogin
+    {
+        QString peer;
+        std::function<void()> work;
     };
 
     Reply dispatch(const Incoming &request);
@@ -93,6 +105,11 @@ private:
     Reply handleStaticFile(const QString &encodedPath);
     RequestContext newContext();
     bool admitConnection(QTcpSocket *socket);
+    bool evictQuietConnection();
+    void forget(QTcpSocket *socket);
+    QString shareOf(const Incoming &request) const;
+    void runLogin(const QString &peer, std::function<void()> work);
+    void finishLogin();
     void onBytes(QTcpSocket *socket);
     void refuse(QTcpSocket *socket, int status, const QString &why);
     void restartTimer(Connection &connection, int seconds);
@@ -107,7 +124,11 @@ private:
     QByteArray m_wsdl;
     QHash<QTcpSocket *, Connection> m_connections;
     QHash<QString, int> m_connectionsPerPeer;
-    QHash<QString, PeerWork> m_peerWork;
+    QHash<QString, PeerWork> m_peerWork; // by share
+    int m_queued = 0;                    // requests waiting in m_peerWork, all shares
+    QList<WaitingLogin> m_waitingLogins;
+    int m_runningLogins = 0;
+    LoginLimiter m_loginLimiter;
     qint64 m_pendingBytes = 0; // bytes of requests still arriving, all connections
     struct AnswerQueue
     {
@@ -117,4 +138,5 @@ private:
     };
     QHash<QTcpSocket *, AnswerQueue> m_answers;
     QThreadPool m_workers;
+    QThreadPool m_loginWorkers; // password hashes: never the workers of signed-in users
 };

@@ -150,6 +150,11 @@ TLoginInfo login(RequestContext &ctx, const QString &userName, const QString &pa
 
 } // namespace
 
+QString wrongCredentialsMessage()
+{
+    return kWrongCredentials;
+}
+
 bool AccountLock::isLocked() const
 {
     return failCount >= kMaxFailedLogins && lockedUntil.isValid() && lockedUntil > QDateTime::currentDateTime();

@@ -43,6 +43,10 @@ void endSessions(QSqlDatabase db, const QString &userId, const QString &keepToke
 // alone must not keep an unattended session alive.
 bool resolveCaller(RequestContext &ctx, const QString &token, bool touch = true);
 
+// The answer of a login with a wrong name or password (the only refusal a
+// failed-login count is about).
+QString wrongCredentialsMessage();
+
 // Registers login, logout and CheckSession.
 void registerSessionHandlers(HandlerRegistry &registry);
 

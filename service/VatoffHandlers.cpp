@@ -437,6 +437,14 @@ QVariant setInvoiceVatoff(RequestContext &ctx, const OperationArgs &args)
         return ResultCode::Refused;
     const auto [customer, shop] = *owner;
 
+    // The amount rule the window applies too: exact places, bounded totals,
+    // no invoice of nothing.
+    QList<VatoffWireLine> wireLines;
+    for (const TVatoffInvoiceProduct &line : sent.InvoiceProducts)
+        wireLines.append({line.ProductQuantity, line.ProductUnitPrice, line.ProductVatRate, line.ProductSpecialVatRate});
+    if (!checkVatoffAmounts(wireLines).ok())
+        return ResultCode::Refused;
+
     QList<LineToStore> lines;
     QList<VatoffLineAmounts> amounts;
     for (const TVatoffInvoiceProduct &line : sent.InvoiceProducts) {

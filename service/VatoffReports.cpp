@@ -17,15 +17,16 @@
 
 namespace {
 
-// SQL that sums an amount column (lira, kept to kuruş) as integer kuruş.
+// SQL that sums an amount column (lira, kept to kuruş) exactly, as kuruş
+// (read with kurusFromSql).
 QString kurusSum(const char *column)
 {
-    return QStringLiteral("SUM(CAST(ROUND(%1 * 100) AS INTEGER))").arg(QLatin1String(column));
+    return QStringLiteral("KURUS_SUM(%1)").arg(QLatin1String(column));
 }
 
-double lira(qint64 kurus)
+double lira(Decimal amount)
 {
-    return Decimal::fromMinorUnits(kurus, 2).toDouble();
+    return amount.toDouble();
 }
 
 // part / whole in percent, rounded half up to hundredths; 0 for an empty whole.
@@ -35,6 +36,16 @@ double percentOf(qint64 part, qint64 whole)
         return 0.0;
     const __int128 hundredths = (__int128(part) * 20000 + whole) / (__int128(2) * whole);
     return Decimal::fromMinorUnits(qint64(hundredths), 2).toDouble();
+}
+
+double percentOf(Decimal part, Decimal whole)
+{
+    // Exact in kuruş while they fit 64 bits, which only sums of a great
+    // many invoices at the amount bound leave behind.
+    if (whole < Decimal::fromInt(90'000'000'000'000'000 / 1000))
+        return percentOf(part.minorUnits(2), whole.minorUnits(2));
+    const auto share = Decimal::fromWire(part.toDouble() / whole.toDouble() * 100.0, 2);
+    return share ? share->toDouble() : 0.0;
 }
 
 struct ReportWhere
@@ -112,32 +123,32 @@ QVariant getVatoffPerfReport(RequestContext &ctx, const OperationArgs &args)
     {
         TVatoffPerfReport row;
         qint64 count = 0;
-        qint64 totalKurus = 0;
+        Decimal total;
     };
     QList<Group> groups;
     qint64 allCount = 0;
-    qint64 allKurus = 0;
+    Decimal all;
     QSqlQuery q = runQuery(ctx.db, sql, where.values);
     while (q.next()) {
         Group g;
         g.row.xField = q.value(0).toString();
         g.row.ApproveStatus = ApprovalStatusText(q.value(1).toString());
         g.count = q.value(2).toLongLong();
-        g.row.SubTotal = lira(q.value(3).toLongLong());
-        g.row.VAT = lira(q.value(4).toLongLong());
-        g.totalKurus = q.value(5).toLongLong();
-        g.row.Total = lira(g.totalKurus);
+        g.row.SubTotal = lira(kurusFromSql(q.value(3)));
+        g.row.VAT = lira(kurusFromSql(q.value(4)));
+        g.total = kurusFromSql(q.value(5));
+        g.row.Total = lira(g.total);
         g.row.xCustomerName = q.value(6).toString();
         g.row.xCustomerShopName = q.value(7).toString();
         allCount += g.count;
-        allKurus += g.totalKurus;
+        all += g.total;
         groups.append(g);
     }
     TDatasetVatoffPerfReport rows;
     for (Group &g : groups) {
         g.row.InvoiceCount = double(g.count);
         g.row.InvoiceCountPercent = percentOf(g.count, allCount);
-        g.row.TotalPercent = percentOf(g.totalKurus, allKurus);
+        g.row.TotalPercent = percentOf(g.total, all);
         rows.append(g.row);
     }
     return QVariant::fromValue(rows);
@@ -154,8 +165,8 @@ QVariant getVatoffStatusReport(RequestContext &ctx, const OperationArgs &args)
     struct Sums
     {
         int count = 0;
-        qint64 vat = 0;
-        qint64 grand = 0;
+        Decimal vat;
+        Decimal grand;
     };
     struct Month
     {
@@ -168,8 +179,8 @@ QVariant getVatoffStatusReport(RequestContext &ctx, const OperationArgs &args)
         const QString state = q.value(1).toString();
         Sums &sums = state == Approval::Approved ? month.approved : state == Approval::Rejected ? month.rejected : month.pending;
         sums.count += q.value(2).toInt();
-        sums.vat += q.value(3).toLongLong();
-        sums.grand += q.value(4).toLongLong();
+        sums.vat += kurusFromSql(q.value(3));
+        sums.grand += kurusFromSql(q.value(4));
     }
     // Months of several years carry their year, so no two rows read the same.
     QSet<QString> years;

@@ -1,9 +1,11 @@
 #include "Store.h"
 
+#include "Money.h"
 #include "ServiceFault.h"
 #include "VelstorCodes.h"
 
 #include <QDir>
+#include <QMutex>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -13,6 +15,8 @@
 #include <QUuid>
 #include <sqlite3.h>
 
+#include <cmath>
+#include <climits>
 #include <map>
 #include <optional>
 #include <unordered_map>
@@ -56,6 +60,51 @@ void sqlConcat(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     sqlite3_result_text(ctx, result.constData(), int(result.size()), SQLITE_TRANSIENT);
 }
 
+// KURUS_SUM(amount): the sum of lira amounts as whole kuruş, each rounded
+// half away from zero, added in 128 bits so that no report can overflow
+// (SQLite's SUM of integers stops with "integer overflow"). The result is the
+// decimal text of the kuruş, NULL for no rows; read it with kurusFromSql.
+struct KurusSum
+{
+    __int128 kurus;
+    bool any;
+};
+
+void sqlKurusSumStep(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    auto *sum = static_cast<KurusSum *>(sqlite3_aggregate_context(ctx, sizeof(KurusSum)));
+    if (!sum || argc != 1 || sqlite3_value_type(argv[0]) == SQLITE_NULL)
+        return;
+    const double scaled = std::round(sqlite3_value_double(argv[0]) * 100.0);
+    if (!std::isfinite(scaled) || std::fabs(scaled) > 1e30) {
+        sqlite3_result_error(ctx, "KURUS_SUM: amount out of range", -1);
+        return;
+    }
+    sum->kurus += __int128(scaled);
+    sum->any = true;
+}
+
+void sqlKurusSumFinal(sqlite3_context *ctx)
+{
+    auto *sum = static_cast<KurusSum *>(sqlite3_aggregate_context(ctx, 0));
+    if (!sum || !sum->any) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const bool negative = sum->kurus < 0;
+    unsigned __int128 magnitude = negative ? -(unsigned __int128)sum->kurus : (unsigned __int128)sum->kurus;
+    char digits[48];
+    int at = sizeof digits;
+    digits[--at] = '\0';
+    do {
+        digits[--at] = char('0' + int(magnitude % 10));
+        magnitude /= 10;
+    } while (magnitude != 0);
+    if (negative)
+        digits[--at] = '-';
+    sqlite3_result_text(ctx, digits + at, -1, SQLITE_TRANSIENT);
+}
+
 void sqlGetDate(sqlite3_context *ctx, int, sqlite3_value **)
 {
     const QByteArray now = Store::nowText().toUtf8();
@@ -63,6 +112,22 @@ void sqlGetDate(sqlite3_context *ctx, int, sqlite3_value **)
 }
 
 thread_local QDeadlineTimer t_deadline{QDeadlineTimer::Forever};
+
+// The service's writes go one at a time through this lock, taken before
+// SQLite's own: writers then wait their turn here, in order and without
+// SQLite's sleep-and-retry, and SQLite's "database is locked" is left to
+// other processes writing the same file.
+QMutex g_writeLock;
+thread_local int t_writeDepth = 0; // this thread holds g_writeLock while above 0
+
+const QString kWriteBusy = QStringLiteral("Servis şu anda çok yoğun, lütfen biraz sonra tekrar deneyiniz.");
+
+bool isWriteStatement(const QString &sql)
+{
+    const QStringView head = QStringView(sql).trimmed().left(8);
+    return head.startsWith(u"INSERT", Qt::CaseInsensitive) || head.startsWith(u"UPDATE", Qt::CaseInsensitive)
+        || head.startsWith(u"DELETE", Qt::CaseInsensitive) || head.startsWith(u"REPLACE", Qt::CaseInsensitive);
+}
 
 const QString kOverTime = QStringLiteral("İstek izin verilen süreyi aştı; lütfen daha dar bir arama ile tekrar deneyiniz.");
 
@@ -249,6 +314,7 @@ void Store::registerSqlFunctions(QSqlDatabase &db)
     sqlite3_create_function(handle, "DAY", 1, flags, nullptr, sqlDay, nullptr, nullptr);
     sqlite3_create_function(handle, "CONCAT", -1, flags, nullptr, sqlConcat, nullptr, nullptr);
     sqlite3_create_function(handle, "GETDATE", 0, SQLITE_UTF8, nullptr, sqlGetDate, nullptr, nullptr);
+    sqlite3_create_function(handle, "KURUS_SUM", 1, flags, nullptr, nullptr, sqlKurusSumStep, sqlKurusSumFinal);
 }
 
 bool Store::execScript(QSqlDatabase &db, const QString &sql, QString *error)
@@ -363,13 +429,45 @@ QTime Store::timeFromText(const QString &text)
     return QTime::fromString(text.left(8), QStringLiteral("hh:mm:ss"));
 }
 
+StoreWriteLock::StoreWriteLock()
+{
+    if (t_writeDepth > 0) {
+        ++t_writeDepth;
+        m_held = true;
+        return;
+    }
+    // Waits no longer than the request may take.
+    const qint64 waitMs = t_deadline.isForever() ? -1 : qMax<qint64>(0, t_deadline.remainingTime());
+    const bool locked = waitMs < 0 ? (g_writeLock.lock(), true) : g_writeLock.tryLock(int(qMin<qint64>(waitMs, INT_MAX)));
+    if (!locked)
+        throw ServiceFault(kWriteBusy);
+    t_writeDepth = 1;
+    m_held = true;
+}
+
+StoreWriteLock::~StoreWriteLock()
+{
+    release();
+}
+
+void StoreWriteLock::release()
+{
+    if (!m_held)
+        return;
+    m_held = false;
+    if (--t_writeDepth == 0)
+        g_writeLock.unlock();
+}
+
 StoreTransaction::StoreTransaction(QSqlDatabase db)
     : m_db(db)
 {
     QSqlQuery q(m_db);
     m_active = q.exec(QStringLiteral("BEGIN IMMEDIATE"));
-    if (!m_active)
+    if (!m_active) {
+        m_lock.release();
         throw ServiceFault(QStringLiteral("Veritabanı işlemi başlatılamadı: %1").arg(q.lastError().text()));
+    }
 }
 
 StoreTransaction::~StoreTransaction()
@@ -388,6 +486,7 @@ bool StoreTransaction::commit()
     if (!q.exec(QStringLiteral("COMMIT")))
         return false;
     m_active = false;
+    m_lock.release();
     return true;
 }
 
@@ -412,6 +511,10 @@ QVariant storedValue(const QVariant &value)
 
 QSqlQuery runQuery(QSqlDatabase db, const QString &sql, const QVariantList &values)
 {
+    // A write outside a transaction takes its turn like one.
+    std::optional<StoreWriteLock> turn;
+    if (t_writeDepth == 0 && isWriteStatement(sql))
+        turn.emplace();
     QSqlQuery q(db);
     q.setForwardOnly(true);
     if (!q.prepare(sql))
@@ -525,4 +628,18 @@ QSqlQuery updateRow(QSqlDatabase db, const QString &table, const ColumnValues &v
                     QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
                         .arg(table, assignments.join(QStringLiteral(", ")), keyColumn),
                     bound);
+}
+
+Decimal kurusFromSql(const QVariant &value)
+{
+    const QString text = value.toString().trimmed();
+    const bool negative = text.startsWith(QLatin1Char('-'));
+    __int128 kurus = 0;
+    for (qsizetype i = negative ? 1 : 0; i < text.size(); ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (c < u'0' || c > u'9' || i > 36)
+            throw ServiceFault(QStringLiteral("Veritabanı hatası: tutar okunamadı."));
+        kurus = kurus * 10 + (c - u'0');
+    }
+    return Decimal::fromWideMinorUnits(negative ? -kurus : kurus, 2);
 }

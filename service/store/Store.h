@@ -56,7 +56,8 @@ public:
     static void setDeadline(QDeadlineTimer deadline);
 
     // Registers the SQL Server functions the client's SQL uses (YEAR, MONTH,
-    // DAY, CONCAT, GETDATE) on an open SQLite connection.
+    // DAY, CONCAT, GETDATE) and the service's exact KURUS_SUM on an open
+    // SQLite connection.
     static void registerSqlFunctions(QSqlDatabase &db);
 
 private:
@@ -69,8 +70,26 @@ private:
     QThreadStorage<ThreadConnection *> m_connections;
 };
 
+// The service's turn to write: one writer at a time in the whole process,
+// waiting in the service rather than in SQLite's busy loop. Held again by
+// the thread that holds it (nested writes), and for no longer than the
+// request's deadline allows to wait (then ServiceFault "busy").
+class StoreWriteLock
+{
+public:
+    StoreWriteLock();
+    ~StoreWriteLock();
+    StoreWriteLock(const StoreWriteLock &) = delete;
+    StoreWriteLock &operator=(const StoreWriteLock &) = delete;
+    void release();
+
+private:
+    bool m_held = false;
+};
+
 // A write transaction (BEGIN IMMEDIATE, so writers queue instead of
-// failing half-way); rolls back unless commit() was called.
+// failing half-way), in the service's write turn; rolls back unless
+// commit() was called.
 class StoreTransaction
 {
 public:
@@ -82,6 +101,7 @@ public:
     bool active() const { return m_active; }
 
 private:
+    StoreWriteLock m_lock; // taken first, let go last
     QSqlDatabase m_db;
     bool m_active = false;
 };
@@ -129,3 +149,7 @@ using ColumnValues = QList<std::pair<QString, QVariant>>;
 QSqlQuery insertRow(QSqlDatabase db, const QString &table, const ColumnValues &values);
 QSqlQuery updateRow(QSqlDatabase db, const QString &table, const ColumnValues &values, const QString &keyColumn,
                     const QVariant &key);
+
+class Decimal;
+// The value of a KURUS_SUM column as an exact amount in lira (0 for NULL).
+Decimal kurusFromSql(const QVariant &value);

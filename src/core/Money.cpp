@@ -1,5 +1,9 @@
 #include "Money.h"
 
+#include "NumberFormat.h"
+
+#include <QLocale>
+
 #include <cmath>
 
 namespace {
@@ -36,6 +40,22 @@ std::optional<Decimal> Decimal::fromWire(double value, int places)
     return fromMinorUnits(scaled, places);
 }
 
+std::optional<Decimal> Decimal::fromWireExact(double value, int places)
+{
+    if (!std::isfinite(value) || std::fabs(value) > kMaxWireValue || places < 0 || places > kPlaces)
+        return std::nullopt;
+    // The shortest text is what the sender typed: "1.005", "5e-05".
+    const QString shortest = QString::number(value, 'g', QLocale::FloatingPointShortest);
+    const qsizetype e = shortest.indexOf(QLatin1Char('e'));
+    const QString mantissa = e < 0 ? shortest : shortest.left(e);
+    const int exponent = e < 0 ? 0 : shortest.mid(e + 1).toInt();
+    const qsizetype point = mantissa.indexOf(QLatin1Char('.'));
+    const int written = point < 0 ? 0 : int(mantissa.size() - point - 1);
+    if (written - exponent > places)
+        return std::nullopt;
+    return fromText(QString::number(value, 'f', places));
+}
+
 Decimal Decimal::fromDouble(double value, int places)
 {
     return fromWire(value, places).value_or(Decimal{});
@@ -50,6 +70,12 @@ Decimal Decimal::fromMinorUnits(qint64 units, int places)
 {
     places = qBound(0, places, kPlaces);
     return raw(__int128(units) * pow10(kPlaces - places));
+}
+
+Decimal Decimal::fromWideMinorUnits(__int128 units, int places)
+{
+    places = qBound(0, places, kPlaces);
+    return raw(units * pow10(kPlaces - places));
 }
 
 std::optional<Decimal> Decimal::fromText(const QString &text)
@@ -100,7 +126,7 @@ double Decimal::toDouble() const
     // Whole and fraction apart, so that 0.1 comes out as the double nearest 0.1.
     const __int128 whole = m_units / kUnit;
     const __int128 fraction = m_units % kUnit;
-    return double(qint64(whole)) + double(qint64(fraction)) / double(kUnit);
+    return double(whole) + double(qint64(fraction)) / double(kUnit);
 }
 
 QString Decimal::toText(int places) const
@@ -145,4 +171,61 @@ VatoffTotals vatoffTotals(const QList<VatoffLineAmounts> &lines)
         totals.specialVatTotal += amount.percent(line.specialVatRate);
     }
     return totals;
+}
+
+VatoffAmountCheck checkVatoffAmounts(const QList<VatoffWireLine> &lines)
+{
+    VatoffAmountCheck check;
+    const Decimal bound = Decimal::fromInt(kMaxVatoffInvoiceLira);
+    const auto fail = [&check](VatoffAmountFault fault, qsizetype line) {
+        check.fault = fault;
+        check.line = line;
+        check.totals = {};
+        return check;
+    };
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const VatoffWireLine &wire = lines.at(i);
+        const auto quantity = Decimal::fromWireExact(wire.quantity, 2);
+        if (!quantity || *quantity <= Decimal())
+            return fail(VatoffAmountFault::BadQuantity, i);
+        const auto price = Decimal::fromWireExact(wire.unitPrice, 4);
+        if (!price || *price <= Decimal())
+            return fail(VatoffAmountFault::BadUnitPrice, i);
+        const VatoffLineAmounts amounts{*quantity, *price, wire.vatRate, wire.specialVatRate};
+        if (vatoffLineTotal(amounts) > bound)
+            return fail(VatoffAmountFault::LineTooLarge, i);
+        check.amounts.append(amounts);
+    }
+    check.totals = vatoffTotals(check.amounts);
+    if (check.totals.grandTotal() > bound)
+        return fail(VatoffAmountFault::InvoiceTooLarge, -1);
+    if (!lines.isEmpty() && check.totals.grandTotal().rounded(2).isZero())
+        return fail(VatoffAmountFault::ZeroGrandTotal, -1);
+    return check;
+}
+
+QString VatoffAmountCheck::message() const
+{
+    const QString bound = FormatTurkishNumber(double(kMaxVatoffInvoiceLira), 2) + QStringLiteral(" TL");
+    QString text;
+    switch (fault) {
+    case VatoffAmountFault::None:
+        return {};
+    case VatoffAmountFault::BadQuantity:
+        text = QStringLiteral("Miktar sıfırdan büyük olmalı ve en fazla 2 ondalık basamak içerebilir!");
+        break;
+    case VatoffAmountFault::BadUnitPrice:
+        text = QStringLiteral("Birim fiyat sıfırdan büyük olmalı ve en fazla 4 ondalık basamak içerebilir!");
+        break;
+    case VatoffAmountFault::LineTooLarge:
+        text = QStringLiteral("Satır tutarı %1 tutarını aşamaz!").arg(bound);
+        break;
+    case VatoffAmountFault::InvoiceTooLarge:
+        text = QStringLiteral("Fatura genel toplamı %1 tutarını aşamaz!").arg(bound);
+        break;
+    case VatoffAmountFault::ZeroGrandTotal:
+        text = QStringLiteral("Fatura genel toplamı sıfır olamaz!");
+        break;
+    }
+    return line >= 0 ? QStringLiteral("%1. satır: %2").arg(line + 1).arg(text) : text;
 }

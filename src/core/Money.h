@@ -24,11 +24,17 @@ public:
     // The nearest value with `places` decimals; nullopt for NaN, infinity or
     // a magnitude above kMaxWireValue.
     static std::optional<Decimal> fromWire(double value, int places = 2);
+    // As fromWire, but nullopt too when the value has more than `places`
+    // decimals as written (the shortest text that reads back as the same
+    // double): 1.005 is not a quantity of 2 places, 0.00005 no price of 4.
+    static std::optional<Decimal> fromWireExact(double value, int places);
     // As fromWire, with 0 for a value it refuses (for display only).
     static Decimal fromDouble(double value, int places = 2);
     static Decimal fromInt(qint64 whole);
     // units × 10^-places, e.g. kuruş with places 2.
     static Decimal fromMinorUnits(qint64 units, int places);
+    // The same for sums wider than 64 bits (report totals).
+    static Decimal fromWideMinorUnits(__int128 units, int places);
     // "1234.56", "-0.5", "12": digits with an optional sign and point.
     static std::optional<Decimal> fromText(const QString &text);
 
@@ -95,5 +101,44 @@ struct VatoffTotals
 };
 
 VatoffTotals vatoffTotals(const QList<VatoffLineAmounts> &lines);
+
+// The largest line total and grand total one VAT-off invoice may have, in
+// lira. Far above any real sale, and low enough that the totals of many
+// invoices still add up exactly in reports.
+constexpr qint64 kMaxVatoffInvoiceLira = 1'000'000'000'000;
+
+// One line as it travels: quantity and unit price as the wire's doubles.
+struct VatoffWireLine
+{
+    double quantity = 0;
+    double unitPrice = 0;
+    int vatRate = 0;
+    int specialVatRate = 0;
+};
+
+enum class VatoffAmountFault {
+    None,
+    BadQuantity,      // not a number, not above 0 or more than 2 decimals
+    BadUnitPrice,     // not a number, not above 0 or more than 4 decimals
+    LineTooLarge,     // quantity × unit price above kMaxVatoffInvoiceLira
+    InvoiceTooLarge,  // the grand total above kMaxVatoffInvoiceLira
+    ZeroGrandTotal,   // the grand total rounds to 0,00
+};
+
+struct VatoffAmountCheck
+{
+    VatoffAmountFault fault = VatoffAmountFault::None;
+    qsizetype line = -1;              // the failing line's index; -1 for the whole invoice
+    QList<VatoffLineAmounts> amounts; // the lines read exactly (all of them when fault is None)
+    VatoffTotals totals;              // their totals when fault is None
+
+    bool ok() const { return fault == VatoffAmountFault::None; }
+    // What the user is told ("2. satır: …"); empty when ok.
+    QString message() const;
+};
+
+// The amount rule of a VAT-off invoice, the same on both sides: the window
+// checks it before sending, the service refuses what breaks it.
+VatoffAmountCheck checkVatoffAmounts(const QList<VatoffWireLine> &lines);
 // quantity × unit price of one line, exact.
 Decimal vatoffLineTotal(const VatoffLineAmounts &line);

@@ -4,6 +4,7 @@
 #include "VelstorError.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QHostAddress>
 #include <QNetworkRequest>
@@ -13,6 +14,7 @@
 #include <QThread>
 #include <QTimer>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <zlib.h>
@@ -23,6 +25,9 @@ namespace {
 
 constexpr int kMaxRedirects = 5;
 constexpr int kMaxResends = 2;
+// "100 Continue" and its kin before the answer; an endless stream of them is
+// a server that will never answer.
+constexpr int kMaxInformational = 5;
 constexpr qsizetype kMaxHeadBytes = 64 * 1024; // status line and headers of one answer
 
 int g_activeCalls = 0; // GUI thread only
@@ -355,6 +360,8 @@ private:
             }
         }
         if (m_answer.status >= 100 && m_answer.status < 200) { // 100 Continue and the like: the answer follows
+            if (++m_informational > kMaxInformational)
+                badHttp(QStringLiteral("cevap yerine çok fazla ara cevap (1xx) geldi"));
             m_answer = {};
             m_contentEncoding.clear();
             return true;
@@ -393,6 +400,7 @@ private:
     qint64 m_received = 0;
     qint64 m_bodyLeft = 0;
     qint64 m_chunkLeft = 0;
+    int m_informational = 0;
     bool m_keepAlive = true;
     QByteArray m_location;
     QByteArray m_contentEncoding;
@@ -453,15 +461,18 @@ struct Failure
 
 // One request and its answer over `socket`, in a local event loop on this
 // thread. Returns the failure of the transport instead of the answer.
+// The call ends at `deadline` however the bytes arrive: a server that drips
+// one byte now and then does not keep it waiting.
 std::optional<Failure> talk(QTcpSocket *socket, bool connected, const Endpoint &to, const QByteArray &bytes,
-                            AnswerReader &reader)
+                            AnswerReader &reader, const QDeadlineTimer &deadline)
 {
-    const int timeoutMs = protocolConfig().timeoutMs;
+    if (deadline.hasExpired())
+        return Failure{QAbstractSocket::SocketTimeoutError, {}};
     QEventLoop loop;
     QObject context; // the connections below end with this call
     QTimer idle;
     idle.setSingleShot(true);
-    idle.setInterval(timeoutMs);
+    idle.setInterval(int(qMin<qint64>(deadline.remainingTime(), std::numeric_limits<int>::max())));
     std::optional<Failure> failure;
     bool timedOut = false;
     std::exception_ptr thrown;
@@ -480,12 +491,10 @@ std::optional<Failure> talk(QTcpSocket *socket, bool connected, const Endpoint &
         loop.quit();
     };
     const auto send = [&] {
-        idle.start();
         socket->write(bytes);
         socket->flush(); // out now, not on the next turn of the loop
     };
     const auto read = [&] {
-        idle.start();
         try {
             reader.feed(socket->readAll());
         } catch (...) {
@@ -512,7 +521,6 @@ std::optional<Failure> talk(QTcpSocket *socket, bool connected, const Endpoint &
         timedOut = true;
         loop.quit();
     });
-    QObject::connect(socket, &QAbstractSocket::bytesWritten, &context, [&] { idle.start(); });
     QObject::connect(socket, &QIODevice::readyRead, &context, read);
     QObject::connect(socket, &QAbstractSocket::errorOccurred, &context, [&](QAbstractSocket::SocketError error) {
         if (error == QAbstractSocket::RemoteHostClosedError)
@@ -526,13 +534,12 @@ std::optional<Failure> talk(QTcpSocket *socket, bool connected, const Endpoint &
         send();
     } else if (auto *ssl = qobject_cast<QSslSocket *>(socket)) {
         QObject::connect(ssl, &QSslSocket::encrypted, &context, send);
-        idle.start();
         ssl->connectToHostEncrypted(to.host, to.port);
     } else {
         QObject::connect(socket, &QAbstractSocket::connected, &context, send);
-        idle.start();
         socket->connectToHost(to.host, to.port);
     }
+    idle.start();
     if (!reader.done() && !failure && !thrown)
         loop.exec(QEventLoop::ExcludeUserInputEvents);
     if (thrown)
@@ -588,7 +595,8 @@ bool worthResending(const Failure &failure, bool reused, const AnswerReader &rea
 
 // One request and its answer, on this thread's kept connection when it is
 // still open, sent again on a new connection when worthResending().
-Answer exchangeOnce(Verb verb, const QNetworkRequest &request, const QByteArray &body, QByteArray *location)
+Answer exchangeOnce(Verb verb, const QNetworkRequest &request, const QByteArray &body, QByteArray *location,
+                    const QDeadlineTimer &deadline)
 {
     const Endpoint to = endpointOf(request.url());
     const QByteArray bytes = requestBytes(verb, request, body);
@@ -604,7 +612,7 @@ Answer exchangeOnce(Verb verb, const QNetworkRequest &request, const QByteArray 
         AnswerReader reader;
         std::optional<Failure> failure;
         try {
-            failure = talk(socket, reused, to, bytes, reader);
+            failure = talk(socket, reused, to, bytes, reader, deadline);
         } catch (...) {
             kept.drop();
             throw;
@@ -620,6 +628,12 @@ Answer exchangeOnce(Verb verb, const QNetworkRequest &request, const QByteArray 
         if (attempt == kMaxResends || !worthResending(*failure, reused, reader))
             throwFailure(*failure, reader);
     }
+}
+
+bool sameOrigin(const QUrl &from, const QUrl &to)
+{
+    return from.scheme().compare(to.scheme(), Qt::CaseInsensitive) == 0
+        && from.host().compare(to.host(), Qt::CaseInsensitive) == 0 && endpointOf(from).port == endpointOf(to).port;
 }
 
 bool isRedirect(int status)
@@ -662,17 +676,21 @@ Answer exchange(Verb verb, QNetworkRequest request, const QByteArray &body)
 {
     refuseUnsafeUrl(request.url());
     BusyScope busy;
+    // One time budget for the whole call, resends and redirects included.
+    const QDeadlineTimer deadline(qMax(1, protocolConfig().timeoutMs));
     QByteArray payload = body;
     for (int redirects = 0;; ++redirects) {
         QByteArray location;
-        Answer answer = exchangeOnce(verb, request, payload, &location);
+        Answer answer = exchangeOnce(verb, request, payload, &location, deadline);
         if (!isRedirect(answer.status) || location.isEmpty())
             return answer;
-        // Followed like a browser, but never from https to http.
+        // Followed only on the same scheme, host and port: the request carries
+        // the password or the session token, which no other place may read.
         const QUrl next = request.url().resolved(QUrl::fromEncoded(location));
-        if (request.url().scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0
-            && next.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) != 0)
-            transportError(QStringLiteral("Sunucu güvenli bağlantıdan güvensiz bir adrese yönlendirdi: %1").arg(next.toString()));
+        if (!sameOrigin(request.url(), next))
+            transportError(QStringLiteral("Sunucu isteği başka bir adrese yönlendirdi (%1); güvenlik nedeniyle yönlendirme "
+                                          "izlenmedi. Servis adresini kontrol edin.")
+                               .arg(next.toDisplayString(QUrl::RemoveUserInfo | QUrl::RemoveQuery)));
         if (redirects == kMaxRedirects)
             transportError(QStringLiteral("Sunucu çok fazla yönlendirme yaptı: %1").arg(next.toString()));
         refuseUnsafeUrl(next);

@@ -3,12 +3,14 @@
 // The one blocking HTTP exchange of the client, under both the SOAP and the
 // REST client: HTTP/1.1 on a connection each thread keeps open between calls
 // (a request that finds it closed by the server goes once more on a new one),
-// the transfer time-out and answer cap of protocolConfig(), redirects followed
-// but never from https to http, a local event loop that excludes user input,
-// and the wait cursor while the GUI thread waits. Failures of the transport
-// raise VelstorError; an HTTP error status is handed back for the caller's
-// protocol to read (a SOAP fault comes with 500, a REST error with any status).
-// The request's URL and raw headers are what is sent; its attributes are not read.
+// one time budget per call (protocolConfig().timeoutMs from the call's start,
+// however slowly the bytes come) and its answer cap, redirects followed only
+// on the same scheme, host and port, a local event loop that excludes user
+// input, and the wait cursor while the GUI thread waits. Failures of the
+// transport raise VelstorError; an HTTP error status is handed back for the
+// caller's protocol to read (a SOAP fault comes with 500, a REST error with
+// any status). The request's URL and raw headers are what is sent; its
+// attributes are not read.
 
 #include <QByteArray>
 #include <QString>

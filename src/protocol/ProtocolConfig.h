@@ -12,7 +12,7 @@ struct ProtocolConfig
     QString caFile;                                               // extra CA for a private server
     qint64 maxAnswerBytes = 64ll * 1024 * 1024;
     int maxXmlDepth = 64;
-    int timeoutMs = 120000; // no answer within this → transport error
+    int timeoutMs = 120000; // a call not answered within this from its start → transport error
 
     // Called around every synchronous call (wait cursor); set by the GUI.
     std::function<void()> busyBegin;

@@ -188,6 +188,54 @@ private slots:
         QVERIFY(!Decimal::fromWire(HUGE_VAL));
     }
 
+    // The amount rule both sides apply to a VAT-off invoice.
+    void vatoffAmountRule_data()
+    {
+        QTest::addColumn<QList<double>>("quantities");
+        QTest::addColumn<QList<double>>("prices");
+        QTest::addColumn<int>("fault");
+        QTest::addColumn<int>("line");
+        QTest::addColumn<QString>("grand");
+        const auto none = int(VatoffAmountFault::None);
+        QTest::newRow("ordinary") << QList<double>{1.5, 2} << QList<double>{10.0049, 99.99} << none << -1 << "257.98";
+        QTest::newRow("quantity 1.005") << QList<double>{1, 1.005} << QList<double>{1, 1} << int(VatoffAmountFault::BadQuantity) << 1 << "";
+        QTest::newRow("price 0.00005") << QList<double>{1} << QList<double>{0.00005} << int(VatoffAmountFault::BadUnitPrice) << 0 << "";
+        QTest::newRow("price 12.34567") << QList<double>{1} << QList<double>{12.34567} << int(VatoffAmountFault::BadUnitPrice) << 0 << "";
+        QTest::newRow("zero quantity") << QList<double>{0} << QList<double>{1} << int(VatoffAmountFault::BadQuantity) << 0 << "";
+        QTest::newRow("1e8 x 1e9") << QList<double>{1e8} << QList<double>{1e9} << int(VatoffAmountFault::LineTooLarge) << 0 << "";
+        QTest::newRow("trillion squared") << QList<double>{999999999999.99} << QList<double>{999999999999.9999}
+                                          << int(VatoffAmountFault::LineTooLarge) << 0 << "";
+        QTest::newRow("line at the bound, VAT over it") << QList<double>{1} << QList<double>{1e12}
+                                                        << int(VatoffAmountFault::InvoiceTooLarge) << -1 << "";
+        QTest::newRow("just under the bound") << QList<double>{1000} << QList<double>{833333333.3333} << none << -1
+                                              << "999999999999.96";
+        QTest::newRow("rounds to 0,00") << QList<double>{0.01} << QList<double>{0.0001} << int(VatoffAmountFault::ZeroGrandTotal)
+                                        << -1 << "";
+        QTest::newRow("smallest non-zero") << QList<double>{0.01} << QList<double>{0.5} << none << -1 << "0.01";
+    }
+    void vatoffAmountRule()
+    {
+        QFETCH(QList<double>, quantities);
+        QFETCH(QList<double>, prices);
+        QList<VatoffWireLine> lines;
+        for (qsizetype i = 0; i < quantities.size(); ++i)
+            lines.append({quantities[i], prices[i], 20, 0});
+        const VatoffAmountCheck check = checkVatoffAmounts(lines);
+        QTEST(int(check.fault), "fault");
+        QTEST(int(check.line), "line");
+        QCOMPARE(check.message().isEmpty(), check.ok());
+        if (check.ok())
+            QTEST(check.totals.grandTotal().toText(2), "grand");
+    }
+
+    // Report totals of amounts past 64 bits of kuruş stay exact.
+    void wideSumsKeepTheirValue()
+    {
+        const Decimal sum = Decimal::fromWideMinorUnits(__int128(99999999999999) * 100000, 2);
+        QCOMPARE(sum.toText(2), QStringLiteral("99999999999999000.00"));
+        QCOMPARE(sum.toDouble(), 99999999999999000.0);
+    }
+
     void isValidEmail_data()
     {
         QTest::addColumn<QString>("address");

@@ -34,7 +34,7 @@ public:
         }
     };
 
-    enum class Behaviour { Normal, CloseMidBody, Delay, NeverAnswer };
+    enum class Behaviour { Normal, CloseMidBody, Delay, NeverAnswer, Drip };
 
     struct Response
     {
@@ -43,7 +43,7 @@ public:
         QByteArray contentType = "application/json";
         QList<QPair<QByteArray, QByteArray>> headers;
         Behaviour behaviour = Behaviour::Normal;
-        int delayMs = 0;        // Behaviour::Delay
+        int delayMs = 0;        // Behaviour::Delay; Behaviour::Drip: the pause before each byte
         QByteArray raw;         // when set, sent as it stands instead of an answer built from the above
         bool keepAlive = false; // the connection stays open for the next request
         bool closeAnyway = false; // with keepAlive: says keep-alive, yet closes right after answering
@@ -155,6 +155,17 @@ private:
                 if (guard && guard->state() == QAbstractSocket::ConnectedState)
                     answer(guard, now);
             });
+            return;
+        }
+        case Behaviour::Drip: { // the answer (or raw, repeated without end) one byte at a time
+            auto *timer = new QTimer(socket);
+            auto sent = std::make_shared<qsizetype>(0);
+            const QByteArray bytes = r.raw.isEmpty() ? r.body : r.raw;
+            connect(timer, &QTimer::timeout, socket, [socket, sent, bytes] {
+                if (socket->state() == QAbstractSocket::ConnectedState && !bytes.isEmpty())
+                    socket->write(bytes.mid((*sent)++ % bytes.size(), 1));
+            });
+            timer->start(r.delayMs);
             return;
         }
         case Behaviour::Normal:

@@ -896,6 +896,78 @@ private slots:
         QCOMPARE(looping.requests().size(), 6);
     }
 
+    // The request carries the password or the token: a redirect elsewhere is
+    // an error, and nothing reaches the other place.
+    void redirectsStayOnTheirOrigin_data()
+    {
+        QTest::addColumn<QString>("location"); // %1: the port of a second server, %2: the first server's port
+        QTest::newRow("other port") << "http://127.0.0.1:%1/login";
+        QTest::newRow("other host name, same port") << "http://localhost:%2/login";
+        QTest::newRow("other scheme, same host and port") << "https://127.0.0.1:%2/login";
+    }
+
+    void redirectsStayOnTheirOrigin()
+    {
+        QFETCH(QString, location);
+        HttpTestServer server, elsewhere;
+        HttpTestServer::Response moved;
+        moved.status = 307;
+        location.replace(QLatin1String("%1"), QString::number(elsewhere.serverPort()))
+            .replace(QLatin1String("%2"), QString::number(server.serverPort()));
+        moved.headers = {{"Location", location.toLatin1()}};
+        server.enqueue(moved);
+        server.enqueue(200, "same place", "text/plain");
+        const TightTransport tight;
+        try {
+            http::exchange(http::Verb::Post, QNetworkRequest(QUrl(server.baseUrl() + "/login")), "<Password>gizli</Password>");
+            QFAIL("the redirect must not be followed");
+        } catch (const VelstorError &e) {
+            QCOMPARE(e.kind(), VelstorError::Kind::Transport);
+            QVERIFY2(e.message().contains(QStringLiteral("yönlendirme izlenmedi")), qPrintable(e.message()));
+        }
+        QCOMPARE(server.requests().size(), 1);
+        QCOMPARE(elsewhere.requests().size(), 0);
+        QCOMPARE(elsewhere.connections(), 0);
+    }
+
+    // A call has one time budget from its start: a server that drips bytes
+    // or sends "100 Continue" without end does not hold it.
+    void callsEndInTime_data()
+    {
+        QTest::addColumn<QByteArray>("raw");
+        QTest::addColumn<int>("pauseMs");
+        QTest::addColumn<QString>("messagePart");
+        QTest::newRow("a byte every 100 ms")
+            << (QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 2000\r\n\r\n") + QByteArray(2000, 'a')) << 100
+            << QStringLiteral("zamanında cevap vermedi");
+        QTest::newRow("100 Continue without end") << QByteArray("HTTP/1.1 100 Continue\r\n\r\n") << 0
+                                                  << QStringLiteral("ara cevap (1xx)");
+    }
+
+    void callsEndInTime()
+    {
+        QFETCH(QByteArray, raw);
+        QFETCH(int, pauseMs);
+        QFETCH(QString, messagePart);
+        HttpTestServer server;
+        HttpTestServer::Response drip;
+        drip.behaviour = HttpTestServer::Behaviour::Drip;
+        drip.raw = raw;
+        drip.delayMs = pauseMs;
+        server.enqueue(drip);
+        const TightTransport tight; // 1,5 s
+        QElapsedTimer clock;
+        clock.start();
+        try {
+            http::exchange(http::Verb::Get, QNetworkRequest(QUrl(server.baseUrl() + "/slow")));
+            QFAIL("the call must fail");
+        } catch (const VelstorError &e) {
+            QCOMPARE(e.kind(), VelstorError::Kind::Transport);
+            QVERIFY2(e.message().contains(messagePart), qPrintable(e.message()));
+        }
+        QVERIFY2(clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
+    }
+
     void plainHttpOnlyToLoopback_data()
     {
         QTest::addColumn<QString>("host");

@@ -764,6 +764,18 @@ void TestService::badRequests_data()
                           "<GroupType>4</GroupType><PaymentAgencyId>0</PaymentAgencyId></UsersGroupRecord>"
                           "<Operation>S</Operation></NS1:setUsersGroup>")
         << QByteArray("\"urn:VelstorIntf-IVelstor#setUsersGroup\"") << 500;
+    // A decoder would store U+FFFD in place of each broken sequence.
+    const auto groupNamed = [this](const QByteArray &name) {
+        return soapEnvelope("<NS1:setUsersGroup xmlns:NS1=\"urn:VelstorIntf-IVelstor\"><Token>" + m_adminToken.toLatin1()
+                            + "</Token><UsersGroupRecord><GroupId>0</GroupId><GroupName>" + name
+                            + "</GroupName><GroupType>4</GroupType><PaymentAgencyId>0</PaymentAgencyId></UsersGroupRecord>"
+                              "<Operation>S</Operation></NS1:setUsersGroup>");
+    };
+    const QByteArray setGroup = "\"urn:VelstorIntf-IVelstor#setUsersGroup\"";
+    QTest::newRow("invalid UTF-8: Latin-1 byte") << groupNamed("KAP\xDDGRUP") << setGroup << 500;
+    QTest::newRow("invalid UTF-8: overlong slash") << groupNamed("A\xC0\xAF" "B") << setGroup << 500;
+    QTest::newRow("invalid UTF-8: encoded surrogate") << groupNamed("A\xED\xA0\x80" "B") << setGroup << 500;
+    QTest::newRow("invalid UTF-8: cut sequence") << groupNamed("GRUP\xC4") << setGroup << 500;
     QTest::newRow("order column out of range")
         << soapEnvelope("<NS1:listUser xmlns:NS1=\"urn:VelstorIntf-IVelstor\"><Token>" + m_adminToken.toLatin1()
                         + "</Token><SearchParams><OrderByColumnID>99</OrderByColumnID><LikeColumnID>-1</LikeColumnID>"
@@ -798,6 +810,8 @@ void TestService::badRequests()
         // The request was at fault, and the fault says so.
         QVERIFY2(!answer.body.contains("Sunucu cevab"), answer.body.constData());
         QVERIFY2(!answer.body.contains("Ä"), answer.body.constData()); // Turkish text as UTF-8, not Latin-1
+        if (QByteArray(QTest::currentDataTag()).startsWith("invalid UTF-8"))
+            QVERIFY2(answer.body.contains("UTF-8"), answer.body.constData());
     }
     QVERIFY(m_service.isRunning());
     QCOMPARE(snapshot(), before);

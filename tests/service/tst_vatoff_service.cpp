@@ -391,7 +391,8 @@ enum Mutation {
     Unchanged, DuplicateNumber, DuplicateWithLeadingZeros, SameNumberOtherCompany, UpdateToTakenNumber, DaysAgo91, DaysAgo90,
     NoSerial, NoNumber, NoDate, NoLines, NanQuantity, InfinitePrice, AbsurdPrice, ZeroQuantity, NegativePrice,
     ProductOfOtherCompany, ShopOfOtherCompany, OtherCompany, OtherShop, OwnCompanyAndShopUnset, LeavingBeforeInvoice,
-    NanPayment, UnknownInvoice,
+    NanPayment, UnknownInvoice, Quantity1e8AtPrice1e9, TwoTrillionsSquared, TwoLinesOverTheBound, JustUnderTheBound,
+    QuantityWithThreeDecimals, PriceWithFiveDecimals, ZeroGrandTotal,
 };
 }
 
@@ -422,6 +423,15 @@ void TestVatoffService::saveRefusals_data()
     QTest::newRow("shop of another company") << admin << s << int(ShopOfOtherCompany) << ResultCode::Refused;
     QTest::newRow("exit before the invoice date") << admin << s << int(LeavingBeforeInvoice) << ResultCode::Refused;
     QTest::newRow("NaN payment") << admin << s << int(NanPayment) << ResultCode::Refused;
+    // Amounts: at most 1e12 lira a line and an invoice, 2 decimals of
+    // quantity and 4 of price, and never an invoice of 0,00.
+    QTest::newRow("1e8 x 1e9 (line over the bound)") << admin << s << int(Quantity1e8AtPrice1e9) << ResultCode::Refused;
+    QTest::newRow("999999999999.99 x 999999999999.9999") << admin << s << int(TwoTrillionsSquared) << ResultCode::Refused;
+    QTest::newRow("two lines together over the bound") << admin << s << int(TwoLinesOverTheBound) << ResultCode::Refused;
+    QTest::newRow("grand total just under the bound") << admin << s << int(JustUnderTheBound) << 0;
+    QTest::newRow("quantity 1.005") << admin << s << int(QuantityWithThreeDecimals) << ResultCode::Refused;
+    QTest::newRow("price 0.00005") << admin << s << int(PriceWithFiveDecimals) << ResultCode::Refused;
+    QTest::newRow("grand total rounds to 0,00") << admin << s << int(ZeroGrandTotal) << ResultCode::Refused;
     QTest::newRow("update of no invoice") << admin << QStringLiteral("U") << int(UnknownInvoice) << ResultCode::Refused;
     QTest::newRow("company admin for another company") << QStringLiteral("FIRMAYONETICI") << s << int(OtherCompany) << ResultCode::Refused;
     QTest::newRow("shop user for another shop") << QStringLiteral("MAGAZA") << s << int(OtherShop) << ResultCode::Refused;
@@ -500,6 +510,13 @@ void TestVatoffService::saveRefusals()
         break;
     }
     case UnknownInvoice: inv.InvoiceId = QStringLiteral("00000000000000000000000000000000"); break;
+    case Quantity1e8AtPrice1e9: inv.InvoiceProducts = {line(m_leather, 1e8, 1e9, 20)}; break;
+    case TwoTrillionsSquared: inv.InvoiceProducts = {line(m_leather, 999999999999.99, 999999999999.9999, 20)}; break;
+    case TwoLinesOverTheBound: inv.InvoiceProducts = {line(m_leather, 1, 5e11, 0), line(m_leather, 1, 5e11, 1)}; break;
+    case JustUnderTheBound: inv.InvoiceProducts = {line(m_leather, 1000, 833333333.3333, 20)}; break; // 999.999.999.999,96
+    case QuantityWithThreeDecimals: inv.InvoiceProducts = {line(m_leather, 1.005, 100, 20)}; break;
+    case PriceWithFiveDecimals: inv.InvoiceProducts = {line(m_leather, 1, 0.00005, 20)}; break;
+    case ZeroGrandTotal: inv.InvoiceProducts = {line(m_leather, 0.01, 0.0001, 20)}; break;
     }
 
     const QString before = snapshot();
