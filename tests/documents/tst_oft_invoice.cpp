@@ -381,6 +381,7 @@ void TestOftInvoice::refundWaitsForItsBook()
     const TTaxfreePayment payment = refund(101550);
     QCOMPARE(soap->setTaxfreePayment(SessionToken(), payment, QStringLiteral("S")).ResultCode, 7);
 
+    shoot(form.get(), QStringLiteral("05-fatura-teslimi.png"));
     child<QPushButton>(form.get(), "Button_Save")->click();
     QCOMPARE(shownTexts(), QStringList{});
     // Saved: the window is ready for the next block.

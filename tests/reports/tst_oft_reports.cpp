@@ -16,6 +16,7 @@
 #include "widgets/RecordGrid.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -66,6 +67,14 @@ qint64 centsOf(const TMemTableData &data, const QString &field, const QString &c
             cents += qRound64(data.value(row, field).toDouble() * 100.0);
     }
     return cents;
+}
+
+void shoot(QWidget *widget, const QString &name)
+{
+    const QString dir = QStringLiteral(QELT_BUILD_DIR "/shots/oft");
+    QDir().mkpath(dir);
+    widget->resize(1100, 600);
+    widget->grab().save(dir + QLatin1Char('/') + name);
 }
 
 } // namespace
@@ -170,6 +179,7 @@ private slots:
         QCOMPARE(report->totalPanelText(),
                  QStringLiteral("Toplam İhracat (USD / EUR): ") + shownCents(usd) + " / " + shownCents(eur));
         QCOMPARE(child<RecordGrid>(report.get(), "nxgrid")->columnWidth(3), 240);
+        shoot(report.get(), QStringLiteral("06-ihracat-detay.png"));
 
         QTemporaryDir dir;
         const QString detailFile = dir.filePath(QStringLiteral("detay.xlsx"));
@@ -194,6 +204,7 @@ private slots:
         const int months = report->query();
         QVERIFY(months > 0 && months <= rows);
         const TMemTableData summary = report->table().tableData();
+        shoot(report.get(), QStringLiteral("07-ihracat-ozet.png"));
         QCOMPARE(report->countPanelText(), QStringLiteral("Bulunan Kayıt Sayısı: %1").arg(rows));
         QCOMPARE(centsOf(summary, QStringLiteral("USD İhracat")), usd);
         QCOMPARE(centsOf(summary, QStringLiteral("EUR İhracat")), eur);
@@ -203,6 +214,27 @@ private slots:
         const QJsonObject summaryBook = readWorkbook(summaryFile + QStringLiteral(".xlsx"));
         QCOMPARE(summaryBook.value("rows").toArray().size(), months + 1);
         QCOMPARE(rowOf(summaryBook, 0).at(2).toString(), QStringLiteral("USD İhracat"));
+    }
+
+    // A company's administrator: the box names the company, no customer
+    // condition is sent, and the service keeps the rows to that company.
+    void exportReportOfACompanyUser()
+    {
+        m_service.session.reset();
+        m_service.session = std::make_unique<TUserSession>();
+        QVERIFY(m_service.session->Login(QStringLiteral("FIRMAYONETICI"), QStringLiteral("Firma#2024")));
+        auto report = openReport<TOFTReports>(ReportMenu::ExportReport);
+        QVERIFY(report);
+        const QString company = m_service.session->LoginInfo.UserCompanyName;
+        QCOMPARE(child<QLineEdit>(report.get(), "edtCustomerName")->text(), company);
+        QVERIFY(!child<QLineEdit>(report.get(), "edtCustomerName")->isEnabled());
+        report->xCustomerId = QStringLiteral("1");
+        child<QComboBox>(report.get(), "cmbxCustomYear")->setCurrentIndex(0);
+        QCOMPARE(whereTexts(report->createWhereList()), QStringList{});
+        const int rows = report->query();
+        for (int row = 0; row < rows; ++row)
+            QCOMPARE(report->table().value(row, QStringLiteral("Firma Ünvanı")).toString(), company);
+        shoot(report.get(), QStringLiteral("06b-ihracat-firma.png"));
     }
 
     // The agency's user: own agency fixed through "Clear Filters", the
@@ -253,6 +285,7 @@ private slots:
                  (QStringList{QStringLiteral("Record Count: %1").arg(found),
                               QStringLiteral("Total Refund: ") + shownCents(centsOf(data, QStringLiteral("Refund Value"))),
                               QStringLiteral("Total Commission: ") + shownCents(centsOf(data, QStringLiteral("Commission")))}));
+        shoot(report.get(), QStringLiteral("08-acente-komisyon.png"));
         QVERIFY(child<RecordGrid>(report.get(), "nxgrid")->isColumnHidden(0));
         QCOMPARE(child<RecordGrid>(report.get(), "nxgrid")->columnCaption(6), QStringLiteral("Commission"));
 
