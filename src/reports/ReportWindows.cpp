@@ -1,5 +1,7 @@
 #include "ReportWindows.h"
 
+#include "TOFTReports.h"
+#include "TTaxfreeAgencyCommisionReport.h"
 #include "TVatoffPerfReportForm.h"
 #include "TVatoffProductGroupForm.h"
 #include "TVatoffStatusfReportForm.h"
@@ -29,4 +31,6 @@ void registerReportWindows()
     registerReport<TVatoffPerfReportForm>(ReportMenu::Performance);
     registerReport<TVatoffStatusfReportForm>(ReportMenu::Status);
     registerReport<TVatoffProductGroupForm>(ReportMenu::ProductGroups);
+    registerReport<TOFTReports>(ReportMenu::ExportReport);
+    registerReport<TTaxfreeAgencyCommisionReport>(MenuId::AgencyCommissionReport);
 }
