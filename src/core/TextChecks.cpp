@@ -135,3 +135,58 @@ QString maskedCardNumber(const QString &digits)
 {
     return QStringLiteral("**** **** **** ") + digits.right(4);
 }
+
+QString TurkishUpper(const QString &Text)
+{
+    // Dotted i is the one letter whose capital differs from the default mapping.
+    QString result = Text;
+    result.replace(QLatin1Char('i'), QChar(0x0130));
+    return result.toUpper();
+}
+
+namespace {
+
+// Position of a letter in the Turkish alphabet (with Q, W, X where Latin has
+// them), or -1.
+int turkishLetterRank(QChar capital)
+{
+    static const QString alphabet = QStringLiteral("ABCÇDEFGĞHIİJKLMNOÖPQRSŞTUÜVWXYZ");
+    return int(alphabet.indexOf(capital));
+}
+
+int collationWeight(QChar ch)
+{
+    QChar capital = ch;
+    if (ch == QLatin1Char('i'))
+        capital = QChar(0x0130);
+    else if (ch.isLower())
+        capital = ch.toUpper();
+    const int rank = turkishLetterRank(capital);
+    if (rank >= 0)
+        return 0x10000 + rank * 4;
+    // Other letters (Â, Î, Û, foreign ones) with the base letter they carry,
+    // just after it; everything else by code point, before all letters.
+    const QString base = QString(capital).normalized(QString::NormalizationForm_D);
+    if (base.size() > 1) {
+        const int baseRank = turkishLetterRank(base.at(0));
+        if (baseRank >= 0)
+            return 0x10000 + baseRank * 4 + 1;
+    }
+    return ch.isLetter() ? 0x20000 + capital.unicode() : capital.unicode();
+}
+
+} // namespace
+
+int CompareTurkish(QStringView A, QStringView B)
+{
+    const qsizetype n = qMin(A.size(), B.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        const int a = collationWeight(A.at(i));
+        const int b = collationWeight(B.at(i));
+        if (a != b)
+            return a < b ? -1 : 1;
+    }
+    if (A.size() != B.size())
+        return A.size() < B.size() ? -1 : 1;
+    return A.compare(B);
+}

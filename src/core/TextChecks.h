@@ -20,3 +20,12 @@ QString ApprovalStatusText(const QString &Code);
 bool isValidCardNumber(const QString &digits);
 // "**** **** **** 1234": the only form in which a card number is shown or kept.
 QString maskedCardNumber(const QString &digits);
+
+// Turkish capitals: i → İ and ı → I, the rest as Unicode upper-cases them.
+QString TurkishUpper(const QString &Text);
+
+// Order of names as a Turkish reader expects it (and as the real server's
+// Turkish collation sorts): A B C Ç D E F G Ğ H I İ J … O Ö … S Ş … U Ü …,
+// letter case ignored; digits and signs before letters. Equal texts by these
+// rules fall back to their code points, so the order is total. <0, 0, >0.
+int CompareTurkish(QStringView A, QStringView B);

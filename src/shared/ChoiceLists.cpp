@@ -3,11 +3,13 @@
 #include "IVelstor.h"
 #include "RestClient.h"
 #include "TUserSession.h"
+#include "TextChecks.h"
 #include "WhereLists.h"
 
 #include <QComboBox>
 #include <QListWidget>
 #include <QMetaProperty>
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -48,9 +50,15 @@ void fetchServerList(int Kind, const QString &CustomerId, int OrderColumn, const
     }
 }
 
+// Choice lists read in Turkish alphabetical order (İRAN before TÜRKİYE), as
+// the real server's collation gives them.
 TDatasetDefinitions fetchDefinitions(int Kind, int SeniorOwner)
 {
-    return ReadDefinitions(BuildDefinitionWhere(Kind, SeniorOwner));
+    TDatasetDefinitions definitions = ReadDefinitions(BuildDefinitionWhere(Kind, SeniorOwner));
+    std::stable_sort(definitions.begin(), definitions.end(), [](const TDefinition &a, const TDefinition &b) {
+        return CompareTurkish(a.xName, b.xName) < 0;
+    });
+    return definitions;
 }
 
 AddEntry adderFor(QWidget *List)

@@ -1,19 +1,18 @@
 #pragma once
 
-// Switches Caps Lock to On when it differs. Does nothing where the platform
-// gives no access to the keyboard state.
-void SetCapsLock(bool On);
+class QWidget;
 
-// Data is typed in capitals: after login the program keeps Caps Lock on.
-// Password fields switch it off while they have the focus (a password is
-// never typed in forced capitals) and back on when they lose it.
+// Data is typed in capitals. After login the program's own data fields turn
+// what is typed into Turkish capitals (i → İ, ı → I) whatever the keyboard
+// layout; the system's keyboard state (Caps Lock) is never changed, so other
+// programs, file dialogs and password fields get what was typed.
 void SetDataCapitals(bool On);
 bool DataCapitalsWanted();
 
-// The Caps Lock state the program found at start, put back when it ends, so
-// the next program (or the next start of this one) is not left in capitals.
-void RememberKeyboardState();
-void RestoreKeyboardState();
+// Whether typing into the widget is turned into capitals while data capitals
+// are on: editable text fields of the program's windows, not password fields,
+// file dialogs or fields that opt out with the property "qeltKeepsCase".
+bool TypesInCapitals(const QWidget *widget);
 
-// True when Caps Lock is known to be on.
+// True when Caps Lock is known to be on (for the password fields' warning).
 bool CapsLockIsOn();

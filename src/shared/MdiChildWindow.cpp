@@ -6,6 +6,10 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QMdiSubWindow>
+#include <QPointer>
 
 namespace {
 
@@ -23,12 +27,43 @@ std::optional<RightKind> rightOfKey(WindowKey key, bool isUpdate)
     return std::nullopt;
 }
 
+// Takes the MDI frame along when its window closes (Esc, "Kapat", the
+// window's own close()), so no empty frame is left behind. The window decides
+// first (its closeEvent may keep it open for unsaved data); the frame follows.
+class FrameCloser : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::Close || m_dispatching || !watched->isWidgetType())
+            return false;
+        auto *window = static_cast<QWidget *>(watched);
+        m_dispatching = true;
+        QCoreApplication::sendEvent(window, event);
+        m_dispatching = false;
+        // The frame asks the window again while closing; a close already
+        // under way answers yes at once, so this does not recurse.
+        if (event->isAccepted()) {
+            if (QPointer<QMdiSubWindow> frame = qobject_cast<QMdiSubWindow *>(window->parentWidget()); frame && frame->isVisible())
+                frame->close();
+        }
+        return true;
+    }
+
+private:
+    bool m_dispatching = false;
+};
+
 } // namespace
 
 MdiChildWindow::MdiChildWindow(const WindowRequest &request, QWidget *parent) : QWidget(parent), m_request(request)
 {
     setProperty("tag", request.menuId);
     setAttribute(Qt::WA_DeleteOnClose);
+    installEventFilter(new FrameCloser(this));
     makeAction(WindowKey::New, Qt::Key_F4);
     makeAction(WindowKey::Save, Qt::Key_F2);
     makeAction(WindowKey::Delete, Qt::Key_F3);

@@ -48,10 +48,12 @@ void writeRows(XlsxWriter &writer, const RecordTableModelBase &model, int firstR
             const int sheetRow = firstRow + row;
             switch (value.metaType().id()) {
             case QMetaType::QDate:
-                writer.writeText(sheetRow, column, DateTextOrEmpty(value.toDate()));
+                if (!IsNoDate(value.toDate()))
+                    writer.writeDate(sheetRow, column, value.toDate().startOfDay());
                 break;
             case QMetaType::QDateTime:
-                writer.writeText(sheetRow, column, DateTextOrEmpty(value.toDateTime()));
+                if (!IsNoDate(value.toDateTime().date()))
+                    writer.writeDate(sheetRow, column, value.toDateTime());
                 break;
             case QMetaType::Int:
             case QMetaType::LongLong:

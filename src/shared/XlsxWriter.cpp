@@ -1,6 +1,7 @@
 #include "XlsxWriter.h"
 
 #include "NumberFormat.h"
+#include "platform/FileMode.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,6 +22,8 @@ const char *numberFormatOf(XlsxWriter::Style style)
     case XlsxWriter::Style::Amount:
     case XlsxWriter::Style::Total: return "#,##0.00";
     case XlsxWriter::Style::Rate: return "#,##0.0000";
+    case XlsxWriter::Style::Date: return "dd.mm.yyyy";
+    case XlsxWriter::Style::DateTime: return "dd.mm.yyyy hh:mm:ss";
     case XlsxWriter::Style::Plain:
     case XlsxWriter::Style::Header: break;
     }
@@ -137,6 +140,20 @@ void XlsxWriter::writeInteger(int row, int column, qint64 value, Style style)
     writeNumber(row, column, double(value), style);
 }
 
+void XlsxWriter::writeDate(int row, int column, const QDateTime &moment)
+{
+    if (!isOpen() || !moment.isValid())
+        return;
+    const QDate day = moment.date();
+    const QTime time = moment.time();
+    lxw_datetime cell = {day.year(), day.month(), day.day(), time.hour(), time.minute(), double(time.second())};
+    const Style style = time == QTime(0, 0) ? Style::Date : Style::DateTime;
+    const lxw_error error = worksheet_write_datetime(m_sheet, lxw_row_t(row), lxw_col_t(column), &cell, format(style));
+    if (error != LXW_NO_ERROR && !m_lastError)
+        m_lastError = error;
+    noteWidth(column, qsizetype(qstrlen(numberFormatOf(style))), style);
+}
+
 void XlsxWriter::fitColumns(int first, int last)
 {
     if (!isOpen())
@@ -164,6 +181,9 @@ bool XlsxWriter::close(QString *error)
     m_sheet = nullptr;
     if (closed != LXW_NO_ERROR)
         return fail(QString::fromUtf8(lxw_strerror(closed)));
+    // The part file was made private; the workbook gets the mode any new
+    // file of the user gets.
+    GiveUsualFileMode(m_partName);
     // rename() replaces an older file in one step.
     if (std::rename(QFile::encodeName(m_partName).constData(), QFile::encodeName(m_fileName).constData()) != 0)
         return fail(QStringLiteral("Dosya yazılamadı: ") + QDir::toNativeSeparators(m_fileName));

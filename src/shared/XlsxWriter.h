@@ -7,6 +7,7 @@
 // under its name only when close() succeeds: until then it is written beside
 // it under a temporary name, so a failed export never destroys an older file.
 
+#include <QDateTime>
 #include <QHash>
 #include <QString>
 #include <memory>
@@ -20,8 +21,9 @@ class XlsxWriter
 public:
     // How a cell looks: the header style (bold, centred, thin black frame,
     // yellow fill), a number format, or a totals row's cell (bold on lilac,
-    // numbers as amounts).
-    enum class Style { Plain, Header, Amount, Rate, Total };
+    // numbers as amounts), a day or a moment (real date cells, shown as
+    // "dd.mm.yyyy" and "dd.mm.yyyy hh:mm:ss").
+    enum class Style { Plain, Header, Amount, Rate, Total, Date, DateTime };
 
     XlsxWriter(const QString &fileName, const QString &sheetName);
     ~XlsxWriter(); // a workbook not closed is thrown away
@@ -36,6 +38,8 @@ public:
     void writeText(int row, int column, const QString &text, Style style = Style::Plain);
     void writeNumber(int row, int column, double value, Style style = Style::Plain);
     void writeInteger(int row, int column, qint64 value, Style style = Style::Plain);
+    // A date cell Excel can sort and compute with; a time of midnight writes the day alone.
+    void writeDate(int row, int column, const QDateTime &moment);
 
     // Fits the widths of columns first..last to the longest text written in them.
     void fitColumns(int first, int last);

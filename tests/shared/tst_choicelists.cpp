@@ -3,6 +3,7 @@
 #include "ProtocolConfig.h"
 #include "RestClient.h"
 #include "TUserSession.h"
+#include "TextChecks.h"
 #include "VelstorRecords.h"
 
 #include "../common/LoggedInService.h"
@@ -35,6 +36,57 @@ private slots:
             QVERIFY(d.xID > 0);
             QCOMPARE(combo.itemText(i), d.xName);
         }
+    }
+
+    // Turkish alphabetical order: İ after I and before J, Ç after C, Ş after S.
+    void definitionsInTurkishOrder_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("after");
+        QTest::newRow("countries") << int(tdUlke) << QStringLiteral("İRAN") << QStringLiteral("TÜRKİYE");
+        QTest::newRow("customs gates") << int(tdGumruk) << QStringLiteral("İSTANBUL HAVALİMANI")
+                                       << QStringLiteral("SABİHA GÖKÇEN HAVALİMANI");
+    }
+    void definitionsInTurkishOrder()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, before);
+        QFETCH(QString, after);
+        QComboBox combo;
+        FillDefinitionList(&combo, kind, -1);
+        QStringList names;
+        for (int i = 0; i < combo.count(); ++i)
+            names << combo.itemText(i);
+        for (qsizetype i = 1; i < names.size(); ++i)
+            QVERIFY2(CompareTurkish(names.at(i - 1), names.at(i)) <= 0, qPrintable(names.join(QLatin1String(", "))));
+        QVERIFY2(names.contains(before) && names.contains(after), qPrintable(names.join(QLatin1String(", "))));
+        QVERIFY(names.indexOf(before) < names.indexOf(after));
+    }
+
+    void turkishCollation_data()
+    {
+        QTest::addColumn<QString>("a");
+        QTest::addColumn<QString>("b");
+        QTest::newRow("I before İ") << QStringLiteral("IRAK") << QStringLiteral("İRAN");
+        QTest::newRow("İ before J") << QStringLiteral("İZMİR") << QStringLiteral("JAPONYA");
+        QTest::newRow("C before Ç") << QStringLiteral("CEZAYİR") << QStringLiteral("ÇİN");
+        QTest::newRow("Ç before D") << QStringLiteral("ÇİN") << QStringLiteral("DANİMARKA");
+        QTest::newRow("S before Ş") << QStringLiteral("SURİYE") << QStringLiteral("ŞİLİ");
+        QTest::newRow("O before Ö") << QStringLiteral("OSLO") << QStringLiteral("ÖZBEKİSTAN");
+        QTest::newRow("U before Ü") << QStringLiteral("URUGUAY") << QStringLiteral("ÜRDÜN");
+        QTest::newRow("G before Ğ") << QStringLiteral("AGA") << QStringLiteral("AĞA");
+        QTest::newRow("case ignored") << QStringLiteral("ırak") << QStringLiteral("İRAN");
+        QTest::newRow("shorter first") << QStringLiteral("İRAN") << QStringLiteral("İRANLI");
+        QTest::newRow("digits before letters") << QStringLiteral("1. KAPI") << QStringLiteral("A KAPISI");
+    }
+    void turkishCollation()
+    {
+        QFETCH(QString, a);
+        QFETCH(QString, b);
+        QVERIFY(CompareTurkish(a, b) < 0);
+        QVERIFY(CompareTurkish(b, a) > 0);
+        QCOMPARE(CompareTurkish(a, a), 0);
     }
 
     void definitionsUnderParent()

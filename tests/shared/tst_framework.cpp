@@ -25,6 +25,11 @@
 #include <QPlainTextEdit>
 #include <QTimeEdit>
 #include <QFormLayout>
+#include <QHeaderView>
+#include <QCloseEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSignalSpy>
@@ -53,8 +58,10 @@ public:
     QStringList ran;
     bool loaded = false;
     bool failSave = false;
+    bool refuseClose = false; // as a window with unsaved data whose question is answered "no"
 
 protected:
+    void closeEvent(QCloseEvent *event) override { event->setAccepted(!refuseClose); }
     void onNew() override { ran << QStringLiteral("new"); }
     void onSave() override
     {
@@ -168,6 +175,37 @@ private slots:
         QCOMPARE(grid.cellText(1, 2), QStringLiteral("1.234.567,8910"));
         grid.selectRow(1);
         QCOMPARE(model.recordAt(grid.selectedRow()).FirmaId, 6);
+    }
+
+    // A width too small for the column's header or a date is widened to fit.
+    void gridColumnsFitTheirHeaders_data()
+    {
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("given");
+        QTest::newRow("header cut") << QStringLiteral("Onay Bekleyen Adet") << int(GridColumnKind::Text) << 40;
+        QTest::newRow("date cut") << QStringLiteral("Tarih") << int(GridColumnKind::Date) << 40;
+        QTest::newRow("wide enough") << QStringLiteral("Basıldı") << int(GridColumnKind::Text) << 300;
+    }
+    void gridColumnsFitTheirHeaders()
+    {
+        QFETCH(QString, caption);
+        QFETCH(int, kind);
+        QFETCH(int, given);
+        RecordTableModel<TVatoffInvoice> model;
+        model.addColumn(RecordColumn(QStringLiteral("InvoiceDate"), caption, GridColumnKind(kind), {}, given));
+        model.setRecords({sampleInvoice()});
+        RecordGrid grid;
+        grid.setRecordModel(&model);
+        grid.resize(600, 200);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        const int needed = qMax(grid.horizontalHeader()->fontMetrics().horizontalAdvance(caption),
+                                kind == int(GridColumnKind::Date)
+                                    ? grid.fontMetrics().horizontalAdvance(QStringLiteral("05.03.2024"))
+                                    : 0);
+        QVERIFY2(grid.columnWidth(0) > needed, qPrintable(QString::number(grid.columnWidth(0))));
+        QVERIFY(grid.columnWidth(0) >= given);
     }
 
     void gridShowsMemTable()
@@ -532,6 +570,56 @@ private slots:
         QTRY_VERIFY(second.hasFocus());
         QTest::keyClick(&second, Qt::Key_Escape);
         QVERIFY(!second.isVisible());
+    }
+
+    void closingLeavesNoEmptyFrame_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("refuse");
+        QTest::addColumn<bool>("frameStays");
+        QTest::newRow("Esc") << QStringLiteral("esc") << false << false;
+        QTest::newRow("Kapat button") << QStringLiteral("button") << false << false;
+        QTest::newRow("the window's own close") << QStringLiteral("close") << false << false;
+        QTest::newRow("the frame's x") << QStringLiteral("frame") << false << false;
+        QTest::newRow("close refused") << QStringLiteral("esc") << true << true;
+    }
+    void closingLeavesNoEmptyFrame()
+    {
+        QFETCH(QString, how);
+        QFETCH(bool, refuse);
+        QFETCH(bool, frameStays);
+        QMdiArea area;
+        area.resize(800, 600);
+        WindowRequest request;
+        request.menuId = 40;
+        QPointer<CountingWindow> window = new CountingWindow(request);
+        window->refuseClose = refuse;
+        auto *button = new QPushButton(QStringLiteral("Kapat - ESC"), window);
+        window->bindButton(button, WindowKey::Close);
+        QPointer<QMdiSubWindow> frame = area.addSubWindow(window);
+        frame->setAttribute(Qt::WA_DeleteOnClose);
+        area.show();
+        frame->show();
+        QVERIFY(QTest::qWaitForWindowExposed(&area));
+        area.setActiveSubWindow(frame);
+        window->setFocus();
+        QTRY_VERIFY(window->hasFocus());
+        if (how == QLatin1String("esc"))
+            QTest::keyClick(window, Qt::Key_Escape);
+        else if (how == QLatin1String("button"))
+            QTest::mouseClick(button, Qt::LeftButton);
+        else if (how == QLatin1String("close"))
+            window->close();
+        else
+            frame->close();
+        if (frameStays) {
+            QVERIFY(window && window->isVisible());
+            QCOMPARE(area.subWindowList().size(), 1);
+            return;
+        }
+        QTRY_VERIFY(!frame);
+        QVERIFY(!window);
+        QVERIFY(area.subWindowList().isEmpty());
     }
 
     void modalDialogLeavesOnlyThroughItsButtons()

@@ -15,7 +15,9 @@
 #include "VelstorError.h"
 #include "VelstorRecords.h"
 
+#include <QFileDialog>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
@@ -42,7 +44,7 @@ class TestSharedWidgets : public QObject
 private slots:
     void initTestCase()
     {
-        QLocale::setDefault(QLocale(QLocale::Turkish, QLocale::Turkey));
+        // The program's application object sets the Turkish locale itself.
         Dialogs::setTestMode(true);
     }
     void init() { Dialogs::clearShown(); }
@@ -226,6 +228,45 @@ private slots:
         QCOMPARE(Dialogs::fileDialogCaptions(), QStringList({QStringLiteral("Kaydet"), QStringLiteral("Aç")}));
     }
 
+    // Keyboard-only entry: Tab and Shift+Tab leave a date edit, empty or not.
+    void tabLeavesTheDateEdit_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("back");
+        QTest::newRow("empty, Tab") << QString() << false;
+        QTest::newRow("empty, Shift+Tab") << QString() << true;
+        QTest::newRow("typed, Tab") << QStringLiteral("17062026") << false;
+    }
+    void tabLeavesTheDateEdit()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, back);
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *before = new QLineEdit(&window);
+        auto *date = new DateEditEx(&window);
+        auto *after = new QLineEdit(&window);
+        for (QWidget *w : std::initializer_list<QWidget *>{before, date, after})
+            layout->addWidget(w);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.activateWindow();
+        date->setFocus();
+        QTRY_VERIFY(date->hasFocus());
+        QTest::keyClicks(date, typed);
+        QTest::keyClick(date, back ? Qt::Key_Backtab : Qt::Key_Tab, back ? Qt::ShiftModifier : Qt::NoModifier);
+        QTRY_VERIFY((back ? before : after)->hasFocus());
+        QCOMPARE(date->date(), typed.isEmpty() ? QDate() : QDate(2026, 6, 17));
+    }
+
+    void programLocaleIsTurkish()
+    {
+        // Whatever LANG says (the test command also runs under C.UTF-8).
+        QCOMPARE(QLocale().language(), QLocale::Turkish);
+        QCOMPARE(QLocale().toString(QDate(2026, 6, 17), QLocale::ShortFormat), QStringLiteral("17.06.2026"));
+        QCOMPARE(QLocale().toString(1234.5, 'f', 2), QStringLiteral("1.234,50"));
+    }
+
     void qtOwnTextsAreTurkish()
     {
         // Message box buttons come from Qt itself; an English "OK" in a
@@ -345,29 +386,62 @@ private slots:
         QVERIFY(!button.icon().isNull());
     }
 
-    // Runs only on X11 (QT_QPA_PLATFORM=xcb under Xvfb); elsewhere there is no keyboard state to switch.
-    void capsLockOnX11()
+    // After login the data fields take capitals by Turkish rules, whatever
+    // the keyboard sends; password fields, file dialogs and the time before
+    // login keep what was typed.
+    void dataFieldsTypeInCapitals_data()
     {
-        if (QGuiApplication::platformName() != QLatin1String("xcb"))
-            QSKIP("Caps Lock is switched only on X11");
-        QVERIFY(KeyboardState::capsLock().has_value());
-        SetCapsLock(true);
-        QTRY_COMPARE(KeyboardState::capsLock(), std::optional<bool>(true));
-        SetCapsLock(false);
-        QTRY_COMPARE(KeyboardState::capsLock(), std::optional<bool>(false));
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<bool>("capitals"); // data capitals on (after login)
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("data field") << QStringLiteral("line") << true << QStringLiteral("İPEK IŞIK 12-A");
+        QTest::newRow("memo") << QStringLiteral("memo") << true << QStringLiteral("İPEK IŞIK 12-A");
+        QTest::newRow("password") << QStringLiteral("password") << true << QStringLiteral("ipek ışık 12-a");
+        QTest::newRow("file dialog") << QStringLiteral("filedialog") << true << QStringLiteral("ipek ışık 12-a");
+        QTest::newRow("before login") << QStringLiteral("line") << false << QStringLiteral("ipek ışık 12-a");
     }
-
-    void passwordEditKeepsCapsLockOff()
+    void dataFieldsTypeInCapitals()
     {
-        if (QGuiApplication::platformName() != QLatin1String("xcb"))
-            QSKIP("Caps Lock is switched only on X11");
-        const auto restore = qScopeGuard([] {
-            SetDataCapitals(false);
-            SetCapsLock(false);
-        });
+        QFETCH(QString, field);
+        QFETCH(bool, capitals);
+        QFETCH(QString, expected);
+        const auto off = qScopeGuard([] { SetDataCapitals(false); });
+        SetDataCapitals(capitals);
         QWidget window;
         auto *layout = new QVBoxLayout(&window);
-        auto *data = new UpperCaseEdit(&window);
+        QWidget *target = nullptr;
+        std::unique_ptr<QFileDialog> dialog;
+        if (field == QLatin1String("memo")) {
+            target = new QPlainTextEdit(&window);
+        } else if (field == QLatin1String("password")) {
+            target = new PasswordEdit(&window);
+        } else if (field == QLatin1String("filedialog")) {
+            dialog = std::make_unique<QFileDialog>(&window);
+            dialog->setOption(QFileDialog::DontUseNativeDialog);
+            target = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        } else {
+            target = new QLineEdit(&window);
+        }
+        QVERIFY(target);
+        if (target->window() == &window)
+            layout->addWidget(target);
+        typeText(target, QStringLiteral("ipek ışık 12-a"));
+        const QString text = qobject_cast<QLineEdit *>(target) ? qobject_cast<QLineEdit *>(target)->text()
+                                                              : qobject_cast<QPlainTextEdit *>(target)->toPlainText();
+        QCOMPARE(text, expected);
+    }
+
+    // Runs only on X11 (QT_QPA_PLATFORM=xcb under Xvfb): the data capitals
+    // never reach the system's keyboard, which other programs share.
+    void keyboardStateIsLeftAlone()
+    {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            QSKIP("the keyboard state is readable only on X11");
+        const auto off = qScopeGuard([] { SetDataCapitals(false); });
+        QCOMPARE(KeyboardState::capsLock(), std::optional<bool>(false));
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *data = new QLineEdit(&window);
         auto *password = new PasswordEdit(&window);
         auto *warning = PasswordEdit::makeCapsLockWarning(&window);
         password->setCapsLockWarning(warning);
@@ -378,25 +452,17 @@ private slots:
         window.activateWindow();
         SetDataCapitals(true); // as after login
         data->setFocus();
-        QTRY_COMPARE(KeyboardState::capsLock(), std::optional<bool>(true));
-
+        QTRY_VERIFY(data->hasFocus());
+        QTest::keyClicks(data, QStringLiteral("ipek"));
+        QCOMPARE(data->text(), QStringLiteral("İPEK"));
         password->setFocus();
-        QTRY_COMPARE(KeyboardState::capsLock(), std::optional<bool>(false));
         QTest::keyClicks(password, QStringLiteral("Admin#2024"));
         QCOMPARE(password->text(), QStringLiteral("Admin#2024"));
         QVERIFY(warning->isHidden());
-
-        data->setFocus(); // back to data: capitals again
-        QTRY_COMPARE(KeyboardState::capsLock(), std::optional<bool>(true));
-
-        // The state found at start comes back when the program ends.
+        data->setFocus();
+        QCOMPARE(KeyboardState::capsLock(), std::optional<bool>(false));
         SetDataCapitals(false);
-        SetCapsLock(false);
-        RememberKeyboardState();
-        SetDataCapitals(true);
-        QTRY_COMPARE(KeyboardState::capsLock(), std::optional<bool>(true));
-        RestoreKeyboardState();
-        QTRY_COMPARE(KeyboardState::capsLock(), std::optional<bool>(false));
+        QCOMPARE(KeyboardState::capsLock(), std::optional<bool>(false));
     }
 };
 

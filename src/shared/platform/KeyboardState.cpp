@@ -43,20 +43,4 @@ std::optional<bool> capsLock()
     return std::nullopt;
 }
 
-bool setCapsLock(bool on)
-{
-#ifdef QELT_HAVE_X11
-    if (Display *display = x11Display()) {
-        const unsigned int mask = capsLockMask(display);
-        if (!XkbLockModifiers(display, XkbUseCoreKbd, mask, on ? mask : 0))
-            return false;
-        XFlush(display);
-        return true;
-    }
-#else
-    Q_UNUSED(on);
-#endif
-    return false;
-}
-
 } // namespace KeyboardState

@@ -40,6 +40,15 @@ void DateEditEx::clear() { QDateEdit::setDate(kEmptyDate); }
 
 void DateEditEx::keyPressEvent(QKeyEvent *event)
 {
+    // Tab leaves an empty edit like any other field: the toolkit keeps the
+    // focus while the blank "no date" text shows, which traps keyboard entry.
+    const bool tab = event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab;
+    if (tab && isEmpty() && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+        const bool back = event->key() == Qt::Key_Backtab || (event->modifiers() & Qt::ShiftModifier);
+        QWidget::focusNextPrevChild(!back);
+        event->accept();
+        return;
+    }
     // Delete or Backspace on the whole text empties the date.
     if ((event->key() == Qt::Key_Delete || event->key() == Qt::Key_Backspace) &&
         (lineEdit()->selectedText() == lineEdit()->text() || isEmpty())) {

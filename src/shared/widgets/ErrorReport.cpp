@@ -23,6 +23,9 @@ void clearBusyState()
 
 QeltApplication::QeltApplication(int &argc, char **argv) : QApplication(argc, argv)
 {
+    // The program's numbers, dates and sorting are Turkish whatever the
+    // system's locale (C.UTF-8, en_US, ...).
+    QLocale::setDefault(QLocale(QLocale::Turkish, QLocale::Turkey));
     m_hasTurkishQtTexts = m_qtTexts.load(QLocale(QLocale::Turkish, QLocale::Turkey), QStringLiteral("qtbase"),
                                          QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))
                           && installTranslator(&m_qtTexts);

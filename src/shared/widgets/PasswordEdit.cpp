@@ -30,8 +30,6 @@ void PasswordEdit::setCapsLockWarning(QLabel *label)
 
 void PasswordEdit::focusInEvent(QFocusEvent *event)
 {
-    if (DataCapitalsWanted())
-        SetCapsLock(false);
     QLineEdit::focusInEvent(event);
     updateWarning();
 }
@@ -39,8 +37,6 @@ void PasswordEdit::focusInEvent(QFocusEvent *event)
 void PasswordEdit::focusOutEvent(QFocusEvent *event)
 {
     QLineEdit::focusOutEvent(event);
-    if (DataCapitalsWanted())
-        SetCapsLock(true);
     if (m_warning)
         m_warning->hide();
 }

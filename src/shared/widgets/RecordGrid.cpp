@@ -148,10 +148,17 @@ void RecordGrid::applyColumnLayout()
 {
     if (!m_recordModel)
         return;
+    // A width given too small for the column's own header (or for a date)
+    // is widened to fit, so no caption reads "Basıld"; the user can still
+    // make it narrower by hand.
+    const int dateWidth = fontMetrics().horizontalAdvance(QStringLiteral("00.00.0000")) + 12;
     for (int i = 0; i < m_recordModel->columnCount(); ++i) {
         const RecordColumn &column = m_recordModel->column(i);
         setColumnHidden(i, !column.visible);
-        setColumnWidth(i, column.width);
+        int width = qMax(column.width, horizontalHeader()->sectionSizeHint(i));
+        if (column.kind == GridColumnKind::Date)
+            width = qMax(width, dateWidth);
+        setColumnWidth(i, width);
     }
 }
 

@@ -1,5 +1,7 @@
 #include "UpperCaseEdit.h"
 
+#include "TextChecks.h"
+
 #include <QSignalBlocker>
 
 UpperCaseEdit::UpperCaseEdit(QWidget *parent) : QLineEdit(parent)
@@ -9,10 +11,7 @@ UpperCaseEdit::UpperCaseEdit(QWidget *parent) : QLineEdit(parent)
 
 QString UpperCaseEdit::turkishUpper(const QString &text)
 {
-    // Dotted i is the one letter whose capital differs from the default mapping.
-    QString result = text;
-    result.replace(QLatin1Char('i'), QChar(0x0130));
-    return result.toUpper();
+    return TurkishUpper(text);
 }
 
 void UpperCaseEdit::forceUpperCase(const QString &text)
