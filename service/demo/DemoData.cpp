@@ -5,8 +5,8 @@
 #include "DemoTaxfree.h"
 
 #include "DemoPrintForms.h"
-#include "PasswordHash.h"
-#include "Store.h"
+#include "store/PasswordHash.h"
+#include "store/Store.h"
 
 #include "ServiceFault.h"
 #include "VelstorCodes.h"
