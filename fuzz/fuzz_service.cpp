@@ -6,7 +6,7 @@
 #include "AllHandlers.h"
 #include "ServiceServer.h"
 #include "ServiceSettings.h"
-#include "store/DemoData.h"
+#include "demo/DemoData.h"
 #include "store/PasswordHash.h"
 #include "store/Store.h"
 

@@ -2,7 +2,7 @@
 
 #include "FdbsTable.h"
 #include "HandlerSupport.h"
-#include "RestClient.h"
+#include "RestEnvelope.h"
 #include "store/Store.h"
 
 #include <QJsonDocument>

@@ -1,6 +1,6 @@
 #include "ServiceServer.h"
 
-#include "RestClient.h"
+#include "RestEnvelope.h"
 #include "SoapCodec.h"
 #include "VelstorError.h"
 #include "VelstorOperations.h"

@@ -2,8 +2,8 @@
 
 #include "AllHandlers.h"
 #include "ServiceServer.h"
-#include "store/DemoData.h"
-#include "store/DemoVolume.h"
+#include "demo/DemoData.h"
+#include "demo/DemoVolume.h"
 #include "store/PasswordHash.h"
 #include "store/Store.h"
 

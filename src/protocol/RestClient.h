@@ -1,16 +1,17 @@
 #pragma once
 
-// Client of the REST data-set service ("TServerMethods") and the JSON codec it
-// shares with the local service. Calls are synchronous: each one runs a local
-// event loop that excludes user input, on the connection its thread keeps
-// open (see HttpExchange.h). Failures of every kind throw VelstorError.
+// Client of the REST data-set service ("TServerMethods"); the JSON envelope it
+// shares with the local service is in RestEnvelope.h. Calls are synchronous:
+// each one runs a local event loop that excludes user input, on the connection
+// its thread keeps open (see HttpExchange.h). Failures of every kind throw
+// VelstorError.
 
 #include "FdbsTable.h"
+#include "RestEnvelope.h"
 #include "VelstorRecords.h"
 
 #include <QByteArray>
 #include <QJsonArray>
-#include <QJsonValue>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -38,39 +39,6 @@ enum class Verb { Get, Post };
 // "scheme://host[:port]/UrlPath/datasnap/rest/" + command ("." → "/", '"' → %22)
 // + "/" + each URL parameter percent-encoded, followed by "/".
 QString commandUrl(const DSRestConnection &connection, const QString &command, const QStringList &urlParams);
-// A path segment: everything but unreserved characters percent-encoded (UTF-8).
-QString encodeSegment(const QString &text);
-// Numbers in the URL: "." as decimal point, no exponent, no grouping.
-QString formatNumber(double value);
-
-// Marshals a value the way the framework does: records (Q_GADGETs) as
-// {"type":"ClientClassesUnit.<Class>","id":n,"fields":{...}} with their
-// properties in declaration order, lists as arrays, an invalid QVariant as null.
-QByteArray toJson(const QVariant &value);
-// Inverse of toJson() for the given type. Record fields are found with or
-// without an "F" prefix; a bare object of fields is accepted too; missing
-// fields keep their defaults. Throws VelstorError(BadAnswer) on a type mismatch.
-QVariant fromJson(const QJsonValue &json, QMetaType type);
-template <typename T> T fromJson(const QJsonValue &json)
-{
-    return fromJson(json, QMetaType::fromType<T>()).template value<T>();
-}
-
-// Splits the input parameters by the framework's rule: leading simple values
-// (text, numbers) go into the URL, everything from the first object on into the
-// body. Returns the body; *urlParams receives the URL texts.
-QByteArray splitParameters(const QVariantList &params, QStringList *urlParams);
-// Body of the given body parameters: one as its JSON value, several as
-// {"_parameters":[...]}, none as an empty body.
-QByteArray bodyFor(const QVariantList &bodyParams);
-
-// Service side: the body parameters of a request that expects `count` of them.
-// Throws VelstorError(BadAnswer) when the body cannot be read.
-QJsonArray bodyParameters(const QByteArray &body, int count);
-// Service side: the answer forms.
-QByteArray resultAnswer(const QJsonArray &values);
-QByteArray errorAnswer(const QString &message);
-
 // One call; returns the "result" array of the answer.
 QJsonArray invoke(const DSRestConnection &connection, Verb verb, const QString &command,
                   const QStringList &urlParams, const QByteArray &body = {});

@@ -12,7 +12,7 @@
 #include "UserHandlers.h"
 #include "VelstorDocumentRecords.h"
 #include "VatoffHandlers.h"
-#include "store/DemoData.h"
+#include "demo/DemoData.h"
 #include "store/ListEngine.h"
 #include "store/ListTypes.h"
 #include "store/PasswordHash.h"

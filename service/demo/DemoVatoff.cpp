@@ -2,7 +2,7 @@
 
 #include "Money.h"
 #include "ServiceFault.h"
-#include "Store.h"
+#include "store/Store.h"
 #include "VatoffHandlers.h"
 #include "VelstorEnums.h"
 

@@ -1,7 +1,7 @@
 #include "DemoOFTInvoices.h"
 
 #include "OFTInvoiceHandlers.h"
-#include "Store.h"
+#include "store/Store.h"
 
 #include "ServiceFault.h"
 #include "VelstorEnums.h"

@@ -6,8 +6,8 @@
 
 #include "DemoPrintForms.h"
 #include "Flags.h"
-#include "PasswordHash.h"
-#include "Store.h"
+#include "store/PasswordHash.h"
+#include "store/Store.h"
 
 #include "ServiceFault.h"
 #include "VelstorCodes.h"

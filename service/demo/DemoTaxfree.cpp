@@ -2,7 +2,7 @@
 
 #include "EInvoiceDocuments.h"
 #include "ServiceFault.h"
-#include "Store.h"
+#include "store/Store.h"
 #include "TaxfreeRules.h"
 #include "VelstorRecords.h"
 

@@ -3,7 +3,7 @@
 #include "Flags.h"
 #include "Money.h"
 #include "ServiceFault.h"
-#include "Store.h"
+#include "store/Store.h"
 #include "VelstorCodes.h"
 #include "VelstorEnums.h"
 

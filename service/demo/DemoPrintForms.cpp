@@ -1,7 +1,7 @@
 #include "DemoPrintForms.h"
 
 #include "PrintLayout.h"
-#include "Store.h"
+#include "store/Store.h"
 #include "VelstorDocumentRecords.h"
 
 namespace {

@@ -1,23 +1,16 @@
 #include "AmountWords.h"
-#include "CurrencyRates.h"
 #include "DateUtils.h"
 #include "Encoding.h"
 #include "Money.h"
-#include "ProtocolConfig.h"
 #include "Rounding.h"
 #include "SharedError.h"
 #include "TextChecks.h"
-#include "SoapCodec.h"
-#include "TSessionCheckThread.h"
-#include "VelstorOperations.h"
 #include "WhereLists.h"
 
-#include "../protocol/HttpTestServer.h"
 #include "../common/ZipFixture.h"
 
 #include <QCoreApplication>
 #include <cmath>
-#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <pugixml.hpp>
@@ -32,7 +25,7 @@ const QByteArray kInvoiceXml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
 
 } // namespace
 
-class TestCore : public QObject
+class TestDomain : public QObject
 {
     Q_OBJECT
 
@@ -375,15 +368,6 @@ private slots:
         QCOMPARE(alone.at(0).WhereFieldValue, QStringLiteral("6"));
     }
 
-    void currencyRateWithoutDateAsksNobody()
-    {
-        // A closed port: any call would throw.
-        protocolConfig().serviceUrl = QStringLiteral("http://127.0.0.1:1");
-        QCOMPARE(GetCurrencyRateValue(12, QDate(1899, 12, 30)), 0.0);
-        QCOMPARE(GetCurrencyRateValue(12, QDate()), 0.0);
-        QVERIFY_THROWS_EXCEPTION(std::exception, GetCurrencyRateValue(12, QDate(2024, 1, 2)));
-    }
-
     void base64ZipToXml_accepts_data()
     {
         QTest::addColumn<bool>("deflate");
@@ -482,29 +466,7 @@ private slots:
         QVERIFY(a != b);
     }
 
-    void sessionCheckKeepsAMinimumInterval()
-    {
-        // A server answering 0 seconds: the thread must still wait between checks.
-        HttpTestServer server;
-        const QByteArray answer = soap::encodeResponse(*findOperation(u"CheckSession"), 0);
-        for (int i = 0; i < 50; ++i)
-            server.enqueue(200, answer, "text/xml");
-        const QString savedUrl = protocolConfig().serviceUrl;
-        protocolConfig().serviceUrl = server.baseUrl();
-        const auto restore = qScopeGuard([&] { protocolConfig().serviceUrl = savedUrl; });
-
-        QObject mainWindow;
-        auto *thread = new TSessionCheckThread(&mainWindow, QStringLiteral("TOKEN"));
-        QPointer<TSessionCheckThread> watch = thread;
-        thread->start();
-        QTRY_VERIFY(thread->checks() >= 1);
-        QTest::qWait(1500);
-        const int checks = thread->checks();
-        thread->stop();
-        QTRY_VERIFY(watch.isNull()); // it deletes itself once stopped
-        QVERIFY2(checks >= 1 && checks <= 3, qPrintable(QString::number(checks)));
-    }
 };
 
-QTEST_GUILESS_MAIN(TestCore)
-#include "tst_core.moc"
+QTEST_GUILESS_MAIN(TestDomain)
+#include "tst_domain.moc"
