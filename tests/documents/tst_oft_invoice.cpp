@@ -443,6 +443,26 @@ void TestOftInvoice::deliveryRightsWhateverOpensIt()
     auto form = std::make_unique<TInvoiceDeliveryForm>(request);
     QCOMPARE(form->menuId(), MenuId::InvoiceDelivery);
     QCOMPARE(form->property("tag").toInt(), MenuId::InvoiceDelivery);
+    form.reset();
+
+    // A user whose menu lacks the delivery (or special invoice) item gets neither window.
+    const QList<std::pair<QString, QString>> users = {{"MAGAZA", "Magaza#2024"}, {"KASA", "Kasa#20245"}, {"ACENTE", "Acente#2024"}};
+    int refused = 0;
+    for (const auto &[user, password] : users) {
+        loginAs(user, password);
+        for (int menu : {int(MenuId::InvoiceDelivery), int(MenuId::OFTInvoiceEntry)}) {
+            if (m_service.session->hasRight(menu, RightKind::Visible))
+                continue;
+            Dialogs::clearShown();
+            WindowRequest denied;
+            denied.menuId = menu;
+            QVERIFY(!createWindow(denied, nullptr));
+            QCOMPARE(shownTexts(), QStringList{"Bu işlem için yetkiniz yok!"});
+            ++refused;
+        }
+    }
+    QVERIFY(refused > 0);
+    loginAs(QStringLiteral("ADMIN"), QStringLiteral("Admin#2024"));
 }
 
 // ADMIN types a special invoice with two lines and DİİB data, prints it to
