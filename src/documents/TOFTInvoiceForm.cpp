@@ -480,6 +480,24 @@ void TOFTInvoiceForm::showDIIBLabel()
         lblDIIBVar->setText(QStringLiteral("1. DİİB No: ") + DIIBForm->firstNumber());
 }
 
+bool TOFTInvoiceForm::ensureManufacturer()
+{
+    TOFTInvoice &r = m_doc.record();
+    if (m_doc.isUpdate() || r.FATURA_FIRMA_ID > 0)
+        return true;
+    const TUserSession *session = UserSession();
+    if (session && (session->UserType_CompanyAdmin || session->UserType_CompanyUser))
+        return true; // the service takes the user's own company
+    // A user of no company names the manufacturer whose invoice this is.
+    const auto cells = pickLookUpRow(this, lkCustomers);
+    if (!cells)
+        return false;
+    r.FATURA_FIRMA_ID = cells->value(0).toInt();
+    r.FATURA_FIRMA_UNVANI = cells->value(2);
+    m_panels[0]->setText(kMakerPanel + r.FATURA_FIRMA_UNVANI);
+    return r.FATURA_FIRMA_ID > 0;
+}
+
 void TOFTInvoiceForm::onNew()
 {
     SelfInitialize();
@@ -515,6 +533,8 @@ void TOFTInvoiceForm::onSave()
         Dialogs::error(this, kAttention, QStringLiteral("Gümrük sorumlusunun yeni fatura kaydetme yetkiniz yoktur!"));
         return;
     }
+    if (!ensureManufacturer())
+        return;
     storeWith();
 }
 
@@ -574,6 +594,8 @@ void TOFTInvoiceForm::onPrint()
     }
     if (save)
         save = requireRight(m_doc.isUpdate() ? RightKind::Update : RightKind::Append);
+    if (save && !ensureManufacturer())
+        return;
 
     TPrintLookUpForm forms(this);
     forms.PrintFormType = pfSpecialInvoice;

@@ -61,6 +61,8 @@ private:
     void showRatePanel();
     void enableCustomsFields();
     bool storeWith();
+    // The company whose invoice a new one is; false when the user chose none.
+    bool ensureManufacturer();
     void showProblem(const DocumentCheck &problem);
 
     OFTInvoiceDocument m_doc;

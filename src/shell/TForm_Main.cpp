@@ -565,7 +565,6 @@ void TForm_Main::openWindowForMenu(int menuId)
             return;
         break;
     case MenuId::VatoffInvoiceEntry:
-    case MenuId::OFTInvoiceEntry: // a special invoice is one manufacturer's
     case MenuId::VatoffProducts: {
         const bool chooses = m_session->UserType_SystemAdmin || m_session->UserType_CustomOfficer
                              || m_session->UserType_CashSupervisor;

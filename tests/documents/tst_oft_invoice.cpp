@@ -181,6 +181,7 @@ private slots:
     void specialInvoiceTypedPrintedApprovedOpened();
     void specialInvoiceRefusals_data();
     void specialInvoiceRefusals();
+    void manufacturerChosenOnSave();
     void goodsValueHalvesToEven_data();
     void goodsValueHalvesToEven();
 
@@ -443,6 +444,26 @@ void TestOftInvoice::deliveryRightsWhateverOpensIt()
     auto form = std::make_unique<TInvoiceDeliveryForm>(request);
     QCOMPARE(form->menuId(), MenuId::InvoiceDelivery);
     QCOMPARE(form->property("tag").toInt(), MenuId::InvoiceDelivery);
+    form.reset();
+
+    // A user whose menu lacks the delivery (or special invoice) item gets neither window.
+    const QList<std::pair<QString, QString>> users = {{"MAGAZA", "Magaza#2024"}, {"KASA", "Kasa#20245"}, {"ACENTE", "Acente#2024"}};
+    int refused = 0;
+    for (const auto &[user, password] : users) {
+        loginAs(user, password);
+        for (int menu : {int(MenuId::InvoiceDelivery), int(MenuId::OFTInvoiceEntry)}) {
+            if (m_service.session->hasRight(menu, RightKind::Visible))
+                continue;
+            Dialogs::clearShown();
+            WindowRequest denied;
+            denied.menuId = menu;
+            QVERIFY(!createWindow(denied, nullptr));
+            QCOMPARE(shownTexts(), QStringList{"Bu işlem için yetkiniz yok!"});
+            ++refused;
+        }
+    }
+    QVERIFY(refused > 0);
+    loginAs(QStringLiteral("ADMIN"), QStringLiteral("Admin#2024"));
 }
 
 // ADMIN types a special invoice with two lines and DİİB data, prints it to
@@ -605,6 +626,36 @@ void TestOftInvoice::specialInvoiceRefusals()
     QCOMPARE(child<QLineEdit>(form.get(), "Edit_TouristNameSurname")->text(), QStringLiteral("IVAN PETROV"));
     QCOMPARE(form->document().lines().recordAt(0).UrunKodu, QStringLiteral("OFT001"));
     QVERIFY(!form->isUpdate());
+}
+
+// Opened from the menu, ADMIN works for no company: saving a new invoice
+// asks whose it is; a cancelled choice stores nothing and keeps the entries.
+void TestOftInvoice::manufacturerChosenOnSave()
+{
+    WindowRequest request;
+    request.menuId = MenuId::OFTInvoiceEntry;
+    std::unique_ptr<TOFTInvoiceForm> form(qobject_cast<TOFTInvoiceForm *>(createWindow(request, nullptr)));
+    QVERIFY(form);
+    form->setAttribute(Qt::WA_DeleteOnClose, false);
+    form->show();
+    const QString number = QString::number(660000 + QTime::currentTime().msecsSinceStartOfDay() % 100000);
+    typeHeader(form.get(), number);
+    QVERIFY(typeLines(form.get(), {{"OFT003", "1", "250", "2"}}));
+    Dialogs::onNextModal([](QDialog *list) { child<QPushButton>(list, "Button_Close")->click(); });
+    child<QPushButton>(form.get(), "Button_Save")->click();
+    QCOMPARE(invoicesNumbered(number).size(), 0);
+    QCOMPARE(child<QLineEdit>(form.get(), "Edit_TouristNameSurname")->text(), QStringLiteral("IVAN PETROV"));
+    Dialogs::onNextModal([&](QDialog *list) {
+        auto *grid = child<RecordGrid>(list, "nxgridLookUp");
+        for (int row = 0; row < grid->rowCount(); ++row) {
+            if (grid->cellText(row, 0).toInt() == m_oftCompany)
+                grid->selectRow(row);
+        }
+        child<QPushButton>(list, "Button_Save")->click();
+    });
+    child<QPushButton>(form.get(), "Button_Save")->click();
+    QCOMPARE(shownTexts(), QStringList{});
+    QCOMPARE(invoicesNumbered(number).size(), 1);
 }
 
 void TestOftInvoice::goodsValueHalvesToEven_data()
