@@ -1,5 +1,7 @@
 #include "PrintFormHandlers.h"
 
+#include "PrintLayout.h"
+
 #include "HandlerSupport.h"
 #include "ServiceSettings.h"
 #include "VelstorRecords.h"
@@ -112,6 +114,10 @@ int setPrintForm(RequestContext &ctx, TPrintFormRecord form, const QString &oper
         return tx.commit() ? Ok : Invalid;
     }
     if (form.PrintFormName.trimmed().isEmpty())
+        return Invalid;
+    // A layout every previewing machine would refuse (too many pictures,
+    // broken XML) is not kept.
+    if (!form.PrintForm.trimmed().isEmpty() && !readPrintLayout(form.PrintForm))
         return Invalid;
     if (ctx.caller.isCompanyBound())
         form.CustomerId = ctx.caller.customerId;

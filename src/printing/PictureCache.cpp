@@ -16,7 +16,7 @@ constexpr int kMaxPictureSide = 10000;
 
 } // namespace
 
-QImage readPictureFile(const QString &path, QString *error)
+QImage readPictureFile(const QString &path, QString *error, QSize maxSize)
 {
     const QFileInfo info(path);
     if (info.size() > PictureCache::MaxPictureBytes) {
@@ -29,6 +29,9 @@ QImage readPictureFile(const QString &path, QString *error)
         *error = QStringLiteral("Resmin boyutları çok büyük: %1").arg(info.fileName());
         return {};
     }
+    if (size.isValid() && maxSize.isValid() && !maxSize.isEmpty()
+        && (size.width() > maxSize.width() || size.height() > maxSize.height()))
+        reader.setScaledSize(size.boundedTo(maxSize));
     QImage image = reader.read();
     if (image.isNull())
         *error = QStringLiteral("Resim okunamadı: %1 (%2)").arg(info.fileName(), reader.errorString());
@@ -68,22 +71,38 @@ bool PictureCache::store(const QString &storeName, const QByteArray &bytes, QStr
     return true;
 }
 
-QImage PictureCache::image(const LayoutPicture &picture)
+QImage PictureCache::image(const LayoutPicture &picture, QSize drawnSize)
 {
     const QString name = pictureStoreName(picture);
     if (name.isEmpty()) {
         m_report(QStringLiteral("Geçersiz resim adı: %1").arg(fileNamePart(picture.fullFileName).left(80)));
         return {};
     }
-    const auto known = m_images.constFind(name);
+    const QString key = drawnSize.isValid() ? QStringLiteral("%1@%2x%3").arg(name).arg(drawnSize.width()).arg(drawnSize.height()) : name;
+    const auto known = m_images.constFind(key);
     if (known != m_images.constEnd())
         return *known;
-    const QImage loaded = load(name);
-    m_images.insert(name, loaded);
+    const QImage loaded = load(name, drawnSize);
+    keep(key, loaded);
     return loaded;
 }
 
-QImage PictureCache::load(const QString &storeName)
+// Keeps a decoded picture, letting the oldest go while the cache would
+// hold more than MaxCachedBytes; one larger than that on its own is not kept.
+void PictureCache::keep(const QString &key, const QImage &image)
+{
+    const qint64 bytes = image.sizeInBytes();
+    if (bytes > MaxCachedBytes)
+        return;
+    while (!m_order.isEmpty() && m_bytes + bytes > MaxCachedBytes) {
+        m_bytes -= m_images.take(m_order.takeFirst()).sizeInBytes();
+    }
+    m_images.insert(key, image);
+    m_order.append(key);
+    m_bytes += bytes;
+}
+
+QImage PictureCache::load(const QString &storeName, QSize drawnSize)
 {
     const QString path = localPath(storeName);
     if (!QFileInfo::exists(path)) {
@@ -101,7 +120,7 @@ QImage PictureCache::load(const QString &storeName)
         }
     }
     QString error;
-    QImage image = readPictureFile(path, &error);
+    QImage image = readPictureFile(path, &error, drawnSize);
     if (image.isNull())
         m_report(error);
     return image;

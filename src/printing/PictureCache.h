@@ -9,6 +9,8 @@
 #include <QByteArray>
 #include <QHash>
 #include <QImage>
+#include <QSize>
+#include <QStringList>
 #include <functional>
 #include <optional>
 
@@ -22,6 +24,8 @@ public:
     using Report = std::function<void(const QString &message)>;
 
     static constexpr qint64 MaxPictureBytes = 4 * 1024 * 1024;
+    // The decoded pictures one cache keeps at most; past it the oldest go.
+    static constexpr qint64 MaxCachedBytes = 256ll * 1024 * 1024;
 
     PictureCache(Fetch fetch, Report report);
 
@@ -33,22 +37,31 @@ public:
     static bool store(const QString &storeName, const QByteArray &bytes, QString *error = nullptr);
 
     // The picture, from the cache, or fetched into it when missing; a null
-    // image (after a report) when it cannot be had. Each name is looked up
-    // once per cache object.
-    QImage image(const LayoutPicture &picture);
+    // image (after a report) when it cannot be had. With a drawn size, a
+    // larger picture is decoded no larger than that (a 5000 × 5000 px
+    // picture drawn in a small box takes the box's memory, not 100 MB).
+    // Each name and size is decoded once per cache object, while it fits
+    // in MaxCachedBytes.
+    QImage image(const LayoutPicture &picture, QSize drawnSize = {});
+    // Bytes of the decoded pictures kept now.
+    qint64 cachedBytes() const { return m_bytes; }
 
     // The fetch used by the windows: getFile of the service, failures
     // reported through the service-call helper.
     static Fetch serviceFetch(class QWidget *window);
 
 private:
-    QImage load(const QString &storeName);
+    QImage load(const QString &storeName, QSize drawnSize);
+    void keep(const QString &key, const QImage &image);
 
     Fetch m_fetch;
     Report m_report;
     QHash<QString, QImage> m_images;
+    QStringList m_order; // keys, oldest first
+    qint64 m_bytes = 0;
 };
 
 // Reads a picture file with caps on its size and dimensions; a null image
-// and *error when it is not a picture we accept.
-QImage readPictureFile(const QString &path, QString *error);
+// and *error when it is not a picture we accept. With a valid maxSize, a
+// larger picture is decoded at most that wide and high.
+QImage readPictureFile(const QString &path, QString *error, QSize maxSize = {});

@@ -157,6 +157,8 @@ PrintLayout layoutOf(const pugi::xml_node &root)
     l.texts = numbered<LayoutText>(root, "PageMemo", l.memoCount, [](const pugi::xml_node &n) { return textObjectOf(n, false); });
     if (l.bitmapCount > 0)
         l.pictures = numbered<LayoutPicture>(root, "Bitmap", l.bitmapCount, pictureOf);
+    if (l.pictures.size() > MaxPictures)
+        throw LayoutRefused{QStringLiteral("bir formda en fazla %1 resim olabilir (%2 resim var).").arg(MaxPictures).arg(l.pictures.size())};
     return l;
 }
 

@@ -24,6 +24,8 @@ constexpr int MaxExtent = 100000;
 constexpr int MaxFontSize = 400;
 constexpr qsizetype MaxTextChars = 4000;
 constexpr qsizetype MaxNameChars = 260;
+// Pictures of one layout: each is decoded on every machine that previews it.
+constexpr int MaxPictures = 64;
 } // namespace PrintLayoutLimits
 
 // Fewer root children than this: an empty layout, nothing is drawn or built.

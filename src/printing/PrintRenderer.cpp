@@ -83,12 +83,14 @@ void PrintRenderer::drawBand(QPainter &painter, const Scale &scale, const QStrin
     for (const LayoutPicture &picture : m_layout.pictures) {
         if (picture.hint != band)
             continue;
-        const QImage image = m_pictures->image(picture);
-        if (image.isNull())
-            continue;
         const QRect target(QPoint(int(std::lround(picture.rect.left * scale.x)), int(std::lround((picture.rect.top + shift) * scale.y))),
                            QPoint(int(std::lround(picture.rect.right() * scale.x)) - 1,
                                   int(std::lround((picture.rect.bottom() + shift) * scale.y)) - 1));
+        // Decoded no larger than it is drawn on this device.
+        const QSize drawn = painter.transform().mapRect(QRectF(target)).toAlignedRect().size();
+        const QImage image = m_pictures->image(picture, drawn.isEmpty() ? QSize() : drawn);
+        if (image.isNull())
+            continue;
         painter.drawImage(target, image);
     }
 }

@@ -40,6 +40,7 @@ private slots:
     void offsetShiftsEverything();
     void cachedPictureNeedsNoServer();
     void missingPictureIsFetchedOnce();
+    void largePicturesDecodeAtDrawnSize();
 
 private:
     static void drawAll(PrintRenderer &renderer, RecordingPaintDevice &device)
@@ -140,6 +141,14 @@ void TestPrintEngine::hostileLayouts_data()
                           "<FileID>0123456789ABCDEF0123456789ABCDEF</FileID></Bitmap0></PrintForm>")
                .arg(head)
         << QStringLiteral("Resim adı");
+    {
+        QString bitmaps;
+        for (int i = 0; i < 65; ++i)
+            bitmaps += QStringLiteral("<Bitmap%1><Hint>PHeader</Hint><FullFileName>r%1.png</FullFileName>"
+                                      "<FileID>0123456789ABCDEF0123456789ABCDEF</FileID></Bitmap%1>").arg(i);
+        QTest::newRow("65 pictures") << QStringLiteral("<PrintForm>%1<BitmapCount>65</BitmapCount>%2</PrintForm>").arg(head, bitmaps)
+                                     << QStringLiteral("en fazla 64 resim");
+    }
     QTest::newRow("coordinate far off the page")
         << QStringLiteral("<PrintForm>%1<PHeader><Top>2000000000</Top><Left>0</Left><Height>1</Height><Width>1</Width></PHeader></PrintForm>")
                .arg(head)
@@ -422,6 +431,40 @@ void TestPrintEngine::missingPictureIsFetchedOnce()
     PictureCache again(fetch, [](const QString &) {});
     QVERIFY(!again.image(picture).isNull());
     QCOMPARE(asked.size(), 1);
+}
+
+// Big pictures in small boxes: each decoded at the size it is drawn, so a
+// form of many of them costs the boxes' memory, not the pictures'.
+void TestPrintEngine::largePicturesDecodeAtDrawnSize()
+{
+    QImage big(3000, 3000, QImage::Format_RGB32);
+    big.fill(Qt::darkGreen);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    big.save(&buffer, "PNG");
+    big = QImage();
+
+    PrintLayout l = invoiceLayout(100, 20, 800, {});
+    constexpr int kCount = 8;
+    for (int i = 0; i < kCount; ++i) {
+        LayoutPicture picture;
+        picture.rect = {20, 10 + 50 * i, 60, 40};
+        picture.hint = QStringLiteral("PHeader");
+        picture.fullFileName = QStringLiteral("buyuk%1.png").arg(i);
+        picture.fileId = QStringLiteral("ABCDABCDABCDABCDABCDABCDABCD0000");
+        QVERIFY(PictureCache::store(pictureStoreName(picture), png));
+        l.pictures.insert(i, picture);
+    }
+    l.setCountsFromContents();
+    PictureCache cache([](const QString &) { return std::optional<QByteArray>(); }, [](const QString &) {});
+    RecordingPaintDevice device(QSize(794, 1123));
+    PrintRenderer renderer(l, PrintDocument(), QSize(794, 1123), false, &cache);
+    drawAll(renderer, device);
+    QCOMPARE(device.pictures.size(), kCount);
+    // 40 × 60 boxes: well under a megabyte together, where the full pictures take 36 MB each.
+    QVERIFY2(cache.cachedBytes() <= kCount * 40 * 60 * 4, qPrintable(QString::number(cache.cachedBytes())));
+    QVERIFY(cache.image(l.pictures.value(0), QSize(40, 60)).size() == QSize(40, 60));
 }
 
 QTEST_MAIN(TestPrintEngine)

@@ -100,6 +100,8 @@ private slots:
     void groupRightsRoundTrip();
     void agencyStaffKeepToTheirAgency();
     void printFormsAndFiles();
+    void printFormPictureCap_data();
+    void printFormPictureCap();
     void picturesBelongToTheirCompany();
     void checkForUpdate_data();
     void checkForUpdate();
@@ -615,6 +617,35 @@ void TestService::agencyStaffKeepToTheirAgency()
     const QString token = loginAs(kNoRightsUser, kNoRightsPassword);
     QVERIFY(!token.isEmpty());
     QVERIFY_THROWS_EXCEPTION(VelstorError, service->getUsersGroupRights(token, QString::number(agent.GroupId)));
+}
+
+// Every machine that previews a layout decodes its pictures: a form holds 64 at most.
+void TestService::printFormPictureCap_data()
+{
+    QTest::addColumn<int>("pictures");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("64 pictures") << 64 << 0;
+    QTest::newRow("65 pictures") << 65 << 3;
+    QTest::newRow("1024 pictures") << 1024 << 3;
+}
+
+void TestService::printFormPictureCap()
+{
+    QFETCH(int, pictures);
+    QFETCH(int, expected);
+    QString bitmaps;
+    for (int i = 0; i < pictures; ++i)
+        bitmaps += QStringLiteral("<Bitmap%1><Top>0</Top><Left>0</Left><Height>10</Height><Width>10</Width><Hint>PHeader</Hint>"
+                                  "<FullFileName>r%1.png</FullFileName><FileID>0123456789ABCDEF0123456789ABCDEF</FileID></Bitmap%1>")
+                       .arg(i);
+    TPrintFormRecord form;
+    form.PrintFormName = QStringLiteral("RESİMLİ FORM %1").arg(pictures);
+    form.PrintForm = QStringLiteral("<PrintForm><PrintMode>0</PrintMode><Layout>1</Layout><PaperSize>9</PaperSize>"
+                                    "<PaperLength>1</PaperLength><PaperWidth>1</PaperWidth><BitmapCount>%1</BitmapCount>%2</PrintForm>")
+                         .arg(pictures)
+                         .arg(bitmaps);
+    form.ItemId = 1;
+    QCOMPARE(GetVelstorService()->setPrintForm(m_adminToken, form, QStringLiteral("S")), expected);
 }
 
 void TestService::printFormsAndFiles()

@@ -6,6 +6,7 @@
 #include "CustomerHandlers.h"
 #include "DefinitionHandlers.h"
 #include "FdbsTable.h"
+#include "Money.h"
 #include "ProductHandlers.h"
 #include "Sessions.h"
 #include "SoapCodec.h"
@@ -39,6 +40,7 @@ private slots:
 
     void migrationsCreateAndReopen();
     void clientSqlRunsUnchanged();
+    void reportSumsDoNotOverflow();
     void passwordHash();
     void passwordWorkHoldsNoWriteLock_data();
     void passwordWorkHoldsNoWriteLock();
@@ -235,6 +237,22 @@ void TestStore::clientSqlRunsUnchanged()
     QCOMPARE(q.value(0).toInt(), 2024);
     QCOMPARE(q.value(1).toInt(), 3);
     QCOMPARE(q.value(2).toString(), QStringLiteral("AB1"));
+}
+
+// 100 000 invoices at the amount bound: past 64 bits of kuruş, where
+// SQLite's SUM stops with "integer overflow".
+void TestStore::reportSumsDoNotOverflow()
+{
+    QSqlQuery q(db());
+    QVERIFY2(q.exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000) "
+                                   "SELECT KURUS_SUM(999999999999.99), KURUS_SUM(-0.005), KURUS_SUM(NULL) FROM n")),
+             qPrintable(q.lastError().text()));
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toString(), QStringLiteral("9999999999999900000"));
+    QCOMPARE(kurusFromSql(q.value(0)).toText(2), QStringLiteral("99999999999999000.00"));
+    QCOMPARE(kurusFromSql(q.value(1)).toText(2), QStringLiteral("-1000.00")); // -0,005 rounds away from zero
+    QVERIFY(q.value(2).isNull());
+    QCOMPARE(kurusFromSql(q.value(2)).toText(2), QStringLiteral("0.00"));
 }
 
 void TestStore::passwordHash()
