@@ -18,6 +18,20 @@ bool counts(const R_Data &line)
     return !line.ProductCode.trimmed().isEmpty();
 }
 
+// The lines a save sends, as the wire carries them, with their grid rows.
+QList<VatoffWireLine> wireLinesOf(const QList<R_Data> &lines, QList<int> &rows)
+{
+    QList<VatoffWireLine> wire;
+    for (int row = 0; row < lines.size(); ++row) {
+        const R_Data &line = lines.at(row);
+        if (line.ProductId < 1)
+            continue;
+        wire.append({line.ProductQuantity, line.ProductUnitPrice, line.ProductVatRate, line.ProductSpecialVatRate});
+        rows.append(row);
+    }
+    return wire;
+}
+
 DocumentCheck missing(const QString &field, int line = -1)
 {
     return DocumentCheck::failed(field, QStringLiteral("Alan boş olamaz: ") + field, line);
@@ -230,8 +244,11 @@ DocumentCheck VatoffInvoiceDocument::check() const
         return missing(QStringLiteral("Uyruğu"));
     if (invoice.CustomId < 0)
         return missing(QStringLiteral("Gümrük Kapısı"));
-    // The shared amount limits of a VAT-off invoice go here, after the
-    // fields and before the shop.
+    // The amount rule the service applies too: places, the bound, no 0,00 invoice.
+    QList<int> rows;
+    if (const VatoffAmountCheck amounts = checkVatoffAmounts(wireLinesOf(m_lines, rows)); !amounts.ok())
+        return DocumentCheck::failed(QStringLiteral("Fatura satırları"), amounts.message(),
+                                     amounts.line >= 0 ? rows.at(amounts.line) : -1);
     if (m_shopRequired && invoice.ShopId == -1)
         return DocumentCheck::failed(QStringLiteral("Şube"), QStringLiteral("Lütfen şube seçimi yapınız!"));
     return DocumentCheck::passed();

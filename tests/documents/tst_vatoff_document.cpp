@@ -226,6 +226,13 @@ private slots:
         QTest::newRow("customs gate") << "no gate" << "Gümrük Kapısı" << "Alan boş olamaz: Gümrük Kapısı" << -1;
         QTest::newRow("shop") << "no shop" << "Şube" << "Lütfen şube seçimi yapınız!" << -1;
         QTest::newRow("company user needs no shop") << "no shop, company user" << "" << "" << -1;
+        // The amount rule the service applies as well.
+        QTest::newRow("line over the bound")
+            << "1e8 x 1e9" << "Fatura satırları" << "2. satır: Satır tutarı 1.000.000.000.000,00 TL tutarını aşamaz!" << 1;
+        QTest::newRow("quantity with three decimals") << "quantity 1.005" << "Fatura satırları"
+            << "1. satır: Miktar sıfırdan büyük olmalı ve en fazla 2 ondalık basamak içerebilir!" << 0;
+        QTest::newRow("price with five decimals") << "price 0.00005" << "Fatura satırları"
+            << "2. satır: Birim fiyat sıfırdan büyük olmalı ve en fazla 4 ondalık basamak içerebilir!" << 1;
     }
 
     void checks()
@@ -270,6 +277,13 @@ private slots:
             invoice.ShopId = -1;
         if (change == QLatin1String("no shop, company user"))
             doc.setShopRequired(false);
+        else if (change == QLatin1String("1e8 x 1e9")) {
+            lines[1].ProductQuantity = 1e8;
+            lines[1].ProductUnitPrice = 1e9;
+        } else if (change == QLatin1String("quantity 1.005"))
+            lines[0].ProductQuantity = 1.005;
+        else if (change == QLatin1String("price 0.00005"))
+            lines[1].ProductUnitPrice = 5.00005;
         doc.setLines(lines);
         const DocumentCheck problem = doc.check();
         QCOMPARE(problem.field, field);
