@@ -43,6 +43,14 @@
 //     if (!result.ok())
 //         Dialogs::error(this, "Hata!!!", result.text);  // entries kept
 //
+// RefundDocument (src/taxfree/) under the cash and agency refund windows is
+// the same pattern for a record without lines. Lines: the document owns them
+// and the grid edits them in place through DocumentLineModel. Binding: a
+// control whose text does not read as a number is never saved as 0
+// (RecordForm::fromForm lists it; the window refuses the save naming it), and
+// each window lists the record fields it leaves unbound on purpose, which a
+// test compares with RecordForm::boundFields.
+//
 // A new document class derives from Document<TItsRecord> and fills in the
 // hooks below: blankRecord() (what "Yeni" shows), fetch() and store() (the
 // service calls), check() and resultText(). Keep the rules there, and keep

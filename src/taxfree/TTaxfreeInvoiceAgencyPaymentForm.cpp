@@ -131,6 +131,13 @@ bool TTaxfreeInvoiceAgencyPaymentForm::mayDelete()
     return ownerMayChange(QStringLiteral("Yanlızca ödemeyi oluşturan kullanıcı kaydı silebilir!"));
 }
 
+QStringList TTaxfreeInvoiceAgencyPaymentForm::unboundPaymentFields() const
+{
+    return TTaxfreeInvoicePaymentForm::unboundPaymentFields()
+           + QStringList{QStringLiteral("ShopId"), QStringLiteral("OperationDate"), QStringLiteral("AccountsPayableId"),
+                         QStringLiteral("CustomId"), QStringLiteral("PaymentCost")};
+}
+
 void TTaxfreeInvoiceAgencyPaymentForm::prepareRecordForSave(TTaxfreePayment &record)
 {
     record.ShopId = -1;

@@ -21,6 +21,9 @@ public:
     QString xRecordOwner;
 
     bool CheckValues() override;
+    // Also the shop, operation date, safe and gate it sets when saving, and
+    // the cost it has no box for.
+    QStringList unboundPaymentFields() const override;
     void eInvoiceDisableControls() override;
     QString returnLabelText() const;
 

@@ -115,6 +115,7 @@ void TTaxfreeInvoicePaymentForm::build()
     InvoiceDate = date("InvoiceDate");
     InvoiceSerial = upper("InvoiceSerial");
     InvoiceNo = static_cast<NumberEdit *>(named(new NumberEdit(this), QStringLiteral("InvoiceNo")));
+    InvoiceNo->setAccessibleName(QStringLiteral("Fatura No"));
     TouristNameSurname = upper("TouristNameSurname");
     TouristNationalityId = choice("TouristNationalityId");
     TouristPassportId = upper("TouristPassportId");
@@ -332,6 +333,17 @@ int TTaxfreeInvoicePaymentForm::clearInvoiceRecord(TTaxfreePayment *xInvoiceRec)
     return 0;
 }
 
+QStringList TTaxfreeInvoicePaymentForm::unboundPaymentFields() const
+{
+    // eInvoice follows isEInvoice when the form is read.
+    return {QStringLiteral("OperationNo"), QStringLiteral("TaxfreePaymentId"), QStringLiteral("TaxfreeInvoiceId"),
+            QStringLiteral("CustomerName"), QStringLiteral("ShopName"), QStringLiteral("TouristNationalityName"),
+            QStringLiteral("AccountsPayableName"), QStringLiteral("CustomName"), QStringLiteral("CurrencyId"),
+            QStringLiteral("CurrencyName"), QStringLiteral("CurrencyRate"), QStringLiteral("CurrencyTotal"),
+            QStringLiteral("RecordType"), QStringLiteral("CompendiumConnected"), QStringLiteral("CompendiumDate"),
+            QStringLiteral("CompendiumNo"), QStringLiteral("eInvoice")};
+}
+
 int TTaxfreeInvoicePaymentForm::SelfInitialize()
 {
     m_document.clear();
@@ -412,9 +424,13 @@ int TTaxfreeInvoicePaymentForm::setValuesToRecord(TTaxfreePayment *xInvoiceRec)
         if (list && !isChosen(list))
             setRecordField(*xInvoiceRec, list->objectName(), -1);
     }
-    RecordForm::fromForm(this, *xInvoiceRec);
+    QStringList unreadable;
+    RecordForm::fromForm(this, *xInvoiceRec, &unreadable);
     // The number edit's value as its decimal text, without a fraction or grouping.
-    xInvoiceRec->InvoiceNo = InvoiceNo->text().trimmed().isEmpty() ? QString() : QString::number(qint64(InvoiceNo->value()));
+    if (!unreadable.contains(QLatin1String("InvoiceNo")))
+        xInvoiceRec->InvoiceNo = InvoiceNo->text().trimmed().isEmpty() ? QString() : QString::number(qint64(InvoiceNo->value()));
+    if (xInvoiceRec == &TaxfreePayment)
+        m_unreadable = unreadable;
     return 0;
 }
 
@@ -557,6 +573,15 @@ void TTaxfreeInvoicePaymentForm::SaveOperation(bool PrintAfterSave)
     if (!CheckValues())
         return;
     setValuesToRecord(&TaxfreePayment);
+    if (!m_unreadable.isEmpty()) {
+        // Never sent as 0: the clerk corrects what was typed.
+        auto *control = findChild<QWidget *>(m_unreadable.first());
+        if (control)
+            control->setFocus();
+        const QString caption = control && !control->accessibleName().isEmpty() ? control->accessibleName() : m_unreadable.first();
+        Dialogs::warning(this, QStringLiteral("Uyarı"), QStringLiteral("Geçersiz sayı: ") + caption);
+        return;
+    }
     prepareRecordForSave(TaxfreePayment);
     if (!requireRight(isUpdate ? RightKind::Update : RightKind::Append))
         return;

@@ -46,6 +46,10 @@ public:
     bool CloseAfterSave = false;
     TTaxfreePayment &TaxfreePayment;
     RefundDocument &document() { return m_document; }
+    // The payment's fields no control of this window edits, on purpose: keys,
+    // names and numbers the service gives, the currency and summary data,
+    // and what a window sets when it saves.
+    virtual QStringList unboundPaymentFields() const;
     QLocale xFormatSettings;
 
     int SelfInitialize();
@@ -149,4 +153,7 @@ private:
     void reloadShops(bool keepChoice);
     void showEInvoice(bool gibLayout);
     QAction *m_eTaxfree = nullptr;
+    // Fields whose control held text that is not a number at the last
+    // reading of the form.
+    QStringList m_unreadable;
 };

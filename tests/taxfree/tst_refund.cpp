@@ -8,7 +8,9 @@
 #include "IVelstor.h"
 #include "NumberFormat.h"
 #include "LoggedInService.h"
+#include "RecordFormBinder.h"
 #include "RefundAmounts.h"
+#include "RefundDocument.h"
 #include "TCustomerReceiptForm.h"
 #include "TForm_ElectronicInvoiceList.h"
 #include "TTaxfreeInvoiceAgencyPaymentForm.h"
@@ -173,6 +175,9 @@ private slots:
     void agencyRefundAgainstSafeBalance();
     void agencyWindowRefusesOtherUsers();
     void agencyUserKeepsToOwnPayments();
+    void refundDocumentWithoutWindow();
+    void unreadableInvoiceNumberIsNotSent();
+    void everyPaymentFieldIsBoundOrListed();
     void windowNeedsMenuRight();
 
 private:
@@ -759,6 +764,72 @@ void TestRefund::agencyUserKeepsToOwnPayments()
     window.CheckValues();
     for (const QString &text : shownTexts())
         QVERIFY2(!text.startsWith(QStringLiteral("Yanlızca ödemeyi oluşturan")), qPrintable(text));
+}
+
+// The refund document alone: read, stored again as new (a duplicate), and
+// changed or deleted inside a summary, each answer in its text.
+void TestRefund::refundDocumentWithoutWindow()
+{
+    const QString id = paymentIdOf(QStringLiteral("100017")); // in a summary
+    QVERIFY(!id.isEmpty());
+    RefundDocument stored;
+    QVERIFY(!stored.isUpdate());
+    QCOMPARE(stored.record(), RefundDocument::blankPayment());
+    QVERIFY(stored.load(id));
+    QVERIFY(stored.isUpdate());
+    QCOMPARE(stored.record().TaxfreePaymentId, id);
+    QVERIFY(!stored.changedSinceLoad());
+
+    RefundDocument copy;
+    copy.record() = stored.record();
+    copy.record().TaxfreePaymentId.clear();
+    const DocumentResult duplicate = copy.save();
+    QCOMPARE(duplicate.code, 2);
+    QCOMPARE(duplicate.text, QStringLiteral("Kayıt daha önce oluşturulmuş! İşlem tamamlanamadı."));
+
+    stored.record().Note = QStringLiteral("DEĞİŞTİ");
+    const DocumentResult changed = stored.save();
+    QCOMPARE(changed.code, 9);
+    QCOMPARE(changed.text, QStringLiteral("Ödeme icmale bağlanmıştır! Güncellenemez!"));
+    QCOMPARE(stored.record().Note, QStringLiteral("DEĞİŞTİ")); // kept for the clerk
+    const DocumentResult deleted = stored.remove();
+    QVERIFY(!deleted.ok());
+    QCOMPARE(deleted.text, QStringLiteral("Ödeme icmale bağlanmıştır! Silinemez!"));
+    QCOMPARE(paymentIdOf(QStringLiteral("100017")), id);
+}
+
+// An invoice number that does not read as a number is not sent as 0.
+void TestRefund::unreadableInvoiceNumberIsNotSent()
+{
+    auto window = cashWindow();
+    fillByHand(window.get(), QStringLiteral("AKD"), QStringLiteral("A"), QStringLiteral("10,04,90"), QStringLiteral("100.00"));
+    window->runKey(WindowKey::Save);
+    QCOMPARE(shownTexts(), QStringList{"Geçersiz sayı: Fatura No"});
+    QCOMPARE(child<QLineEdit>(window.get(), "InvoiceNo")->text(), QStringLiteral("10,04,90"));
+    QVERIFY(paymentIdOf(QStringLiteral("0")).isEmpty());
+    QVERIFY(!window->isUpdate);
+}
+
+// Every field of the payment is either moved by a control of the window or
+// listed as set otherwise on purpose, in the cash and the agency window.
+void TestRefund::everyPaymentFieldIsBoundOrListed()
+{
+    loginAs(QStringLiteral("ACENTE"), QStringLiteral("Acente#2024"));
+    WindowRequest agencyRequest;
+    agencyRequest.menuId = MenuId::AgencyRefundEntry;
+    TTaxfreeInvoiceAgencyPaymentForm agency(agencyRequest);
+    loginAs(QStringLiteral("KASA"), QStringLiteral("Kasa#20245"));
+    auto cash = cashWindow();
+    const QMetaObject &payment = TTaxfreePayment::staticMetaObject;
+    for (TTaxfreeInvoicePaymentForm *window : {cash.get(), static_cast<TTaxfreeInvoicePaymentForm *>(&agency)}) {
+        const QStringList bound = RecordForm::boundFields(&payment, window);
+        const QStringList unbound = window->unboundPaymentFields();
+        for (int i = payment.propertyOffset(); i < payment.propertyCount(); ++i) {
+            const QString field = QLatin1String(payment.property(i).name());
+            QVERIFY2(bound.contains(field) != unbound.contains(field),
+                     qPrintable(window->objectName() + QStringLiteral(": ") + field + QStringLiteral(" bound and listed, or neither")));
+        }
+    }
 }
 
 // A user without the menu's right gets no window, by the menu or otherwise.
