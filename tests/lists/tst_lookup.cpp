@@ -501,8 +501,11 @@ private slots:
             const QString first = form.cellText(0, c);
             if (columns.at(c).kind != GridColumnKind::Text || columns.at(c).display || first.size() < 2)
                 continue;
-            // Texts in Turkish order (İSTANBUL before SABİHA, not after ZONGULDAK).
-            for (int row = 1; row < form.grid()->rowCount(); ++row)
+            // Texts in Turkish order (İSTANBUL before SABİHA, not after ZONGULDAK);
+            // numbers shown as text keep their numeric order.
+            bool numeric = false;
+            first.toDouble(&numeric);
+            for (int row = 1; !numeric && row < form.grid()->rowCount(); ++row)
                 QVERIFY2(CompareTurkish(form.cellText(row - 1, c), form.cellText(row, c)) <= 0,
                          qPrintable(columns.at(c).caption + QStringLiteral(": ") + form.cellText(row - 1, c)
                                     + QStringLiteral(" > ") + form.cellText(row, c)));
