@@ -1,6 +1,7 @@
 #include "TVatoffInvoiceForm.h"
 
 #include "AmountWords.h"
+#include "SavedNotice.h"
 #include "ChoiceLists.h"
 #include "CurrencyRates.h"
 #include "IVelstor.h"
@@ -742,6 +743,7 @@ void TVatoffInvoiceForm::onSave()
     setValuesToRecord(&VatoffInvoice);
     if (!saveWith(isUpdate ? QStringLiteral("U") : QStringLiteral("S")))
         return;
+    AnnounceSaved(QStringLiteral("Fatura ") + VatoffInvoice.InvoiceSerial + QLatin1Char(' ') + VatoffInvoice.InvoiceNo);
     if (CloseAfterSave)
         close();
     else

@@ -1,6 +1,7 @@
 #include "TTaxfreeInvoicePaymentForm.h"
 
 #include "ChoiceLists.h"
+#include "SavedNotice.h"
 #include "EInvoiceTaxBases.h"
 #include "IVelstor.h"
 #include "RecordFormBinder.h"
@@ -571,6 +572,7 @@ void TTaxfreeInvoicePaymentForm::SaveOperation(bool PrintAfterSave)
                                                                          isUpdate ? QStringLiteral("U") : QStringLiteral("S"));
     switch (result.ResultCode) {
     case 0:
+        AnnounceSaved(QStringLiteral("İade, fatura ") + TaxfreePayment.InvoiceSerial + QLatin1Char(' ') + TaxfreePayment.InvoiceNo);
         // The saved refund leaves the form first: a receipt that cannot be
         // printed must not leave it on screen to be saved a second time.
         if (CloseAfterSave)
