@@ -242,8 +242,10 @@ private slots:
         for (int column = 0; column <= 4; ++column)
             QVERIFY(grid->isColumnHidden(column));
         QVERIFY(!grid->isColumnHidden(5));
-        QCOMPARE(grid->columnWidth(5), 120);
-        QCOMPARE(grid->columnWidth(13), 330);
+        // The given widths, or wider where the numbers would be cut ("ADH20240000…").
+        QVERIFY(grid->columnWidth(5) >= 120);
+        QVERIFY(grid->columnWidth(5) > grid->fontMetrics().horizontalAdvance(QStringLiteral("ADH2024000000123")));
+        QVERIFY(grid->columnWidth(13) >= 330);
         QCOMPARE(grid->cellText(0, 5), QStringLiteral("ADH2024000000123"));
         QCOMPARE(grid->cellText(1, 6), QStringLiteral("15.05.2024"));
         QCOMPARE(list.currentValue(QStringLiteral("CustomerId")).toInt(), 3);

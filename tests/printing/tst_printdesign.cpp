@@ -187,12 +187,13 @@ void TestPrintDesign::rulerMeasuresFromTheLayoutOrigin()
     const QImage &paper = form->Resim;
     const int at50mm = paper.width() * 50 / form->xLength_mm; // layout units from the origin
     const QPoint pictureCorner = form->paperRect().topLeft();
+    // A vertical (dashed) ruler line greys a good part of its column; other
+    // columns are grey only where the horizontal lines cross them.
     const auto rulerInColumn = [&paper](int x) {
-        for (int y = 60; y < qMin(paper.height(), 400); ++y) {
-            if (paper.pixelColor(x, y) == QColor(192, 192, 192))
-                return true;
-        }
-        return false;
+        int grey = 0;
+        for (int y = 60; y < qMin(paper.height(), 400); ++y)
+            grey += paper.pixelColor(x, y) == QColor(192, 192, 192);
+        return grey > 100;
     };
     QVERIFY(rulerInColumn(at50mm - pictureCorner.x()));
     QVERIFY(!rulerInColumn(at50mm));
