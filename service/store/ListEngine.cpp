@@ -207,7 +207,10 @@ Ordering orderingOf(const ListDefinition &list, const TListSearchParams &params)
 {
     const int column = params.OrderByColumnID < 0 ? 0 : params.OrderByColumnID;
     Ordering ordering;
-    ordering.expression = gridColumn(list, column, "sıralama").sql;
+    const ListField &field = gridColumn(list, column, "sıralama");
+    // Texts (names above all) in Turkish order, as the real server sorts them.
+    ordering.expression =
+        field.type == ListFieldType::Text ? QStringLiteral("(%1) COLLATE TURKISH").arg(field.sql) : field.sql;
     ordering.ties = tieParts(list.tieBreaker);
     ordering.descending = params.OrderBySortType.trimmed().compare(QLatin1String("DESC"), Qt::CaseInsensitive) == 0;
     return ordering;

@@ -2,6 +2,7 @@
 
 #include "Money.h"
 #include "ServiceFault.h"
+#include "TextChecks.h"
 #include "VelstorCodes.h"
 
 #include <QDir>
@@ -315,6 +316,11 @@ void Store::registerSqlFunctions(QSqlDatabase &db)
     sqlite3_create_function(handle, "CONCAT", -1, flags, nullptr, sqlConcat, nullptr, nullptr);
     sqlite3_create_function(handle, "GETDATE", 0, SQLITE_UTF8, nullptr, sqlGetDate, nullptr, nullptr);
     sqlite3_create_function(handle, "KURUS_SUM", 1, flags, nullptr, nullptr, sqlKurusSumStep, sqlKurusSumFinal);
+    // Names sort as the real server's Turkish collation sorts them (İ after I, not after Z).
+    sqlite3_create_collation(handle, "TURKISH", SQLITE_UTF16, nullptr, [](void *, int n1, const void *a, int n2, const void *b) {
+        return CompareTurkish(QStringView(static_cast<const char16_t *>(a), n1 / 2),
+                              QStringView(static_cast<const char16_t *>(b), n2 / 2));
+    });
 }
 
 bool Store::execScript(QSqlDatabase &db, const QString &sql, QString *error)

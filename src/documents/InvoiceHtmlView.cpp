@@ -6,6 +6,8 @@
 #include <QWebEngineSettings>
 #include <QWebEngineUrlRequestInterceptor>
 
+#include <unistd.h>
+
 namespace {
 
 // Only the document itself (set from memory, a data: address) and inline
@@ -72,7 +74,23 @@ void lockDown(QWebEngineSettings *settings)
 
 } // namespace
 
-InvoiceHtmlView::InvoiceHtmlView(QWidget *parent) : QWebEngineView(parent)
+// Chromium's own sandbox refuses to start for root and takes the whole
+// program down with it. The page is already locked down (no scripts, no
+// loads, no navigation), so for root the engine runs without that sandbox,
+// said once in the log. Must happen before the first profile exists.
+void InvoiceHtmlView::prepareEngine()
+{
+    static bool prepared = false;
+    if (prepared)
+        return;
+    prepared = true;
+    if (::geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX")) {
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+        qWarning("E-fatura görüntüleyici root olarak çalışıyor: web motorunun kum havuzu kapalı.");
+    }
+}
+
+InvoiceHtmlView::InvoiceHtmlView(QWidget *parent) : QWebEngineView((prepareEngine(), parent))
 {
     // No storage name: an off-the-record profile, nothing kept on disk.
     m_profile = new QWebEngineProfile(this);

@@ -21,6 +21,10 @@ public:
     explicit InvoiceHtmlView(QWidget *parent = nullptr);
     ~InvoiceHtmlView() override;
 
+    // Makes the web engine able to start for this user (see the .cpp); the
+    // constructor calls it, the program may call it earlier.
+    static void prepareEngine();
+
     // Loads the document from memory; the page has no address that could
     // resolve a relative reference to anything.
     void showHtml(const QByteArray &utf8Html);

@@ -23,6 +23,8 @@
 #include <QStatusBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kElectronicInvoiceDataSet = 4;
@@ -276,8 +278,10 @@ void TForm_ElectronicInvoiceList::GridMakeup()
     Grid->setPalette(info);
     for (int column = 0; column < m_table.columnCount(); ++column) {
         Grid->setColumnHidden(column, column <= 4);
+        // Wider where the numbers, dates or the header would be cut.
         if (column >= 5 && column <= 14)
-            Grid->setColumnWidth(column, widths[column - 5]);
+            Grid->setColumnWidth(column, std::max({widths[column - 5], static_cast<QAbstractItemView *>(Grid)->sizeHintForColumn(column),
+                                               Grid->horizontalHeader()->sectionSizeHint(column)}));
     }
 }
 

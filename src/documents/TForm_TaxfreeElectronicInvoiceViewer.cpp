@@ -1,5 +1,7 @@
 #include "TForm_TaxfreeElectronicInvoiceViewer.h"
 
+#include "platform/FileMode.h"
+
 #include "HttpExchange.h"
 #include "InvoiceHtmlView.h"
 #include "NumberFormat.h"
@@ -20,11 +22,16 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
 namespace {
+
+// Room the window manager's frame and title bar take around a window.
+constexpr int kFrameWidth = 16;
+constexpr int kFrameHeight = 48;
 
 constexpr int kMinZoom = 10;
 constexpr int kMaxZoom = 1000;
@@ -40,7 +47,10 @@ TForm_TaxfreeElectronicInvoiceViewer::TForm_TaxfreeElectronicInvoiceViewer(QWidg
 {
     setObjectName(QStringLiteral("TForm_TaxfreeElectronicInvoiceViewer"));
     setWindowTitle(QStringLiteral("Qelt E-Fatura Görüntüleyicisi"));
-    resize(1000, 760);
+    // 1000 × 760, or less on a smaller screen: the title bar and the buttons
+    // must stay in sight (a 1366 × 768 screen has no room for 760 and a frame).
+    const QRect room = screen() ? screen()->availableGeometry() : QRect(0, 0, 1000, 800);
+    resize(QSize(1000, 760).boundedTo(room.size() - QSize(kFrameWidth, kFrameHeight)));
     m_renderer.setGeneralStylesheetFetch([this](QString *error) { return fetchGeneralStylesheet(error); });
 
     cmbStylesheet = new QComboBox(this);
@@ -133,6 +143,8 @@ TForm_TaxfreeElectronicInvoiceViewer::TForm_TaxfreeElectronicInvoiceViewer(QWidg
     connect(Button_Close, &QPushButton::clicked, this, &QDialog::accept);
     connect(WebBrowser->page(), &QWebEnginePage::pdfPrintingFinished, this,
             [this](const QString &file, bool ok) {
+                if (ok)
+                    GiveUsualFileMode(file); // the web engine makes it readable by the owner alone
                 if (ok)
                     Dialogs::information(this, QStringLiteral("Bilgi"),
                                          QStringLiteral("Fatura PDF olarak kaydedildi: ") + file);

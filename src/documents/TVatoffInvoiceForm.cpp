@@ -1,6 +1,7 @@
 #include "TVatoffInvoiceForm.h"
 
 #include "AmountWords.h"
+#include "SavedNotice.h"
 #include "ChoiceLists.h"
 #include "DocumentLineModel.h"
 #include "CurrencyRates.h"
@@ -687,6 +688,7 @@ void TVatoffInvoiceForm::onSave()
         m_document.actFor(EmulatedCustomerId.toInt(), EmulatedShopId.toInt());
     if (!CheckValues() || !save())
         return;
+    AnnounceSaved(QStringLiteral("Fatura ") + VatoffInvoice.InvoiceSerial + QLatin1Char(' ') + VatoffInvoice.InvoiceNo);
     if (CloseAfterSave)
         close();
     else

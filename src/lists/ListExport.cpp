@@ -14,6 +14,25 @@
 #include <mutex>
 #include <optional>
 
+namespace {
+
+// The payment sheet has its own signs, not the grid's: only "Tutar (TL)"
+// follows the record type, "Tutar (Döviz)" is always negated and "Masraf"
+// is written as stored.
+void applyPaymentSheetSign(RecordColumn &column)
+{
+    if (column.field == QLatin1String("CurrencyTotal")) {
+        const QString field = column.field;
+        column.compute = [field](const RecordTableModelBase &model, int row) -> QVariant {
+            return negatedAmount(model.fieldValue(row, field).toDouble());
+        };
+    } else if (column.field == QLatin1String("PaymentCost")) {
+        column.compute = nullptr;
+    }
+}
+
+} // namespace
+
 QList<RecordColumn> lookUpExportLayout(int kind)
 {
     if (!lookUpExports(kind))
@@ -26,6 +45,8 @@ QList<RecordColumn> lookUpExportLayout(int kind)
         // head their sheets with the field names, as their other exports do.
         if (kind == lkOFTInvoices || kind == lkDABRecords || kind == lkDABAvailableInvoices)
             column.caption = column.field == QLatin1String("DABPrinted") ? QStringLiteral("DABBasildi") : column.field;
+        if (kind == lkTaxfreePayments)
+            applyPaymentSheetSign(column);
         layout.append(column);
     }
     return layout;

@@ -126,7 +126,7 @@ QList<RecordColumn> lookUpGridColumns(int kind)
         QList<RecordColumn> columns = columnsOf(kind, {hidden("InvoiceId", 50),
                                                        {"Fatura Seri"},
                                                        {"Fatura No"},
-                                                       {"Turist Adı"},
+                                                       {"Turist Adı", 180}, // full names, not "JOHN SMI…"
                                                        {"Pasaport No"},
                                                        date("Fatura Tarihi"),
                                                        date("Çıkış Tarihi"),
@@ -194,7 +194,7 @@ QList<RecordColumn> lookUpGridColumns(int kind)
                                                        number("Matrah", Amount),
                                                        number("KDV", Amount),
                                                        number("Genel Toplam", Amount),
-                                                       {"Turist Adı"},
+                                                       {"Turist Adı", 180}, // full names, not "JOHN SMI…"
                                                        {"Turist Uyruğu"},
                                                        {"Pasaport No"},
                                                        date("Onay Tarihi"),
@@ -319,11 +319,16 @@ std::unique_ptr<RecordTableModelBase> makeLookUpModel(int kind)
     }
 }
 
+double negatedAmount(double value)
+{
+    return value == 0 ? 0.0 : -value;
+}
+
 QVariant signedByRecordType(const RecordTableModelBase &model, int row, const QString &field)
 {
     const double value = model.fieldValue(row, field).toDouble();
     switch (model.fieldValue(row, QStringLiteral("RecordType")).toInt()) {
-    case 1: return -value;
+    case 1: return negatedAmount(value);
     case 2: return value;
     default: return {};
     }

@@ -30,6 +30,8 @@ std::unique_ptr<RecordTableModelBase> makeLookUpModel(int kind);
 // money going out and shows negative, a transfer (2) as stored, anything else
 // nothing.
 QVariant signedByRecordType(const RecordTableModelBase &model, int row, const QString &field);
+// -value, but a zero stays 0 (never "-0" in a cell or a workbook).
+double negatedAmount(double value);
 QString recordTypeText(const QVariant &recordType);
 
 // The page window of a paged list: the first `size` records, the next

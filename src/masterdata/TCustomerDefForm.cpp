@@ -1,6 +1,7 @@
 #include "TCustomerDefForm.h"
 
 #include "ChoiceLists.h"
+#include "SavedNotice.h"
 #include "IVelstor.h"
 #include "RecordFormBinder.h"
 #include "ServiceCall.h"
@@ -200,8 +201,10 @@ void TCustomerDefForm::onSave()
         return;
     TCustomer record = CustomerRecord;
     setValuesToCustomerRecord(record);
-    if (acceptResult(GetVelstorService()->setCustomer(SessionToken(), record, saveOperation())))
+    if (acceptResult(GetVelstorService()->setCustomer(SessionToken(), record, saveOperation()))) {
+        AnnounceSaved(QStringLiteral("Cari ") + record.FirmaAdi);
         SelfInitialize();
+    }
 }
 
 void TCustomerDefForm::onDelete()

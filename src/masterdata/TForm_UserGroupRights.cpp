@@ -1,6 +1,7 @@
 #include "TForm_UserGroupRights.h"
 
 #include "ChoiceLists.h"
+#include "SavedNotice.h"
 #include "IVelstor.h"
 #include "MasterDataWindow.h"
 #include "ServiceCall.h"
@@ -192,6 +193,7 @@ void TForm_UserGroupRights::onSave()
                        QStringLiteral("Yetkiler kaydedilemedi!\n") + MasterDataWindow::refusalOfResult(result));
         return;
     }
+    AnnounceSaved(QStringLiteral("Yetkiler, ") + group.GroupName);
     ResetRightsGrid();
 }
 

@@ -541,20 +541,27 @@ void TPrintDesignForm::drawPaper()
     const int paperWidth = Resim.width();
     const int paperHeight = Resim.height();
     const int pageHeight = paperHeight - 40;
+    // The ruler measures from the layout's origin, as the printout and the
+    // scan do, not from the corner of this picture, which the surface shows
+    // PaperLeft/PaperTop further on.
+    painter.translate(-DesignSurface::PaperLeft, -DesignSurface::PaperTop);
+    const int right = paperWidth + DesignSurface::PaperLeft;
+    const int bottom = paperHeight + DesignSurface::PaperTop;
     for (int e = 1;; ++e) {
         const int x = characterMode() ? 10 * e * cw : paperWidth * 10 * e / xLength_mm;
-        if (x >= paperWidth || x <= 0)
+        if (x >= right || x <= 0)
             break;
-        painter.drawLine(x, 0, x, paperHeight);
-        painter.drawText(x + 2, painter.fontMetrics().ascent(), QString::number(10 * e));
+        painter.drawLine(x, DesignSurface::PaperTop, x, bottom);
+        painter.drawText(x + 2, DesignSurface::PaperTop + painter.fontMetrics().ascent(), QString::number(10 * e));
     }
     for (int e = 1;; ++e) {
         // Every 10 mm of the page (graphic) or every character row.
         const int y = characterMode() ? e * ch : pageHeight * 10 * e / xHeight_mm;
-        if (y >= paperHeight || y <= 0)
+        if (y >= bottom || y <= 0)
             break;
-        painter.drawLine(0, y, paperWidth, y);
-        painter.drawText(0, y + 2 + painter.fontMetrics().ascent(), QString::number(characterMode() ? e : 10 * e));
+        painter.drawLine(DesignSurface::PaperLeft, y, right, y);
+        painter.drawText(DesignSurface::PaperLeft, y + 2 + painter.fontMetrics().ascent(),
+                         QString::number(characterMode() ? e : 10 * e));
     }
     painter.end();
     m_surface->setPaper(Resim);

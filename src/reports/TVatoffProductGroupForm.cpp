@@ -1,5 +1,7 @@
 #include "TVatoffProductGroupForm.h"
 
+#include "NumberFormat.h"
+
 #include "IVelstor.h"
 #include "ServiceCall.h"
 #include "SharedError.h"
@@ -87,9 +89,10 @@ TWhereFields TVatoffProductGroupForm::createWhereList() const
 
 double TVatoffProductGroupForm::groupAmount(const QString &text)
 {
-    bool ok = false;
-    const double value = QLocale().toDouble(text.trimmed(), &ok);
-    if (!ok)
+    // The service writes the amounts in one fixed form ("1234,56"), not in
+    // whatever locale this program runs under.
+    double value = 0;
+    if (!ParseTurkishNumber(text, &value))
         throw SharedError(QStringLiteral("Ürün grubu tutarı sayı değil: ") + text);
     return value;
 }

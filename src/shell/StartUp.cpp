@@ -219,8 +219,8 @@ qint64 residentKiB()
 
 int run(QApplication &app, const Hooks &hooks)
 {
-    RememberKeyboardState();
-    const auto restoreKeyboard = qScopeGuard([] { RestoreKeyboardState(); });
+    // Data capitals end with the program (they never reach the system's keyboard).
+    const auto noCapitals = qScopeGuard([] { SetDataCapitals(false); });
     if (!internetConnectionDetected()) {
         Dialogs::error(nullptr, QStringLiteral("Hata!!!"),
                        QStringLiteral("Internet bağlantısı algılanamadı, Qelt Enterprise Studio kapanacak!"));
@@ -229,6 +229,7 @@ int run(QApplication &app, const Hooks &hooks)
     resetProgramEndRequest();
 
     bool updateTaken = false;
+    bool updateFailed = false;
     {
         auto splash = std::make_unique<TForm_Splash>();
         splash->show();
@@ -236,8 +237,10 @@ int run(QApplication &app, const Hooks &hooks)
         trace(QStringLiteral("splash shown after %1 ms").arg(msSinceProcessStart()));
         if (hooks.splashShown)
             hooks.splashShown(splash.get());
-        if (splash->CheckUpdate())
+        if (splash->CheckUpdate()) {
             updateTaken = splash->DoUpdate();
+            updateFailed = splash->updateFailed();
+        }
         if (!updateTaken) {
             splash->playAnimation(appSettings().splashFast());
             saveScreenshot(splash.get(), QStringLiteral("splash.png"));
@@ -245,7 +248,7 @@ int run(QApplication &app, const Hooks &hooks)
         splash->close();
     }
     if (updateTaken)
-        return 0;
+        return updateFailed ? 1 : 0; // a refused update is a failed start
 
     // The application title; not the display name, which the desktop would
     // append to every window caption.

@@ -3,6 +3,7 @@
 #include "AppSettings.h"
 #include "HttpExchange.h"
 #include "Keyboard.h"
+#include "SavedNotice.h"
 #include "ProgramExit.h"
 #include "ServiceCall.h"
 #include "TCustomerSelectForm.h"
@@ -17,7 +18,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDialog>
-#include <QDesktopServices>
+#include <QProcess>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMdiArea>
@@ -158,6 +159,12 @@ const char *const kAlwaysVisible[] = {"M_Window",          "M_CascadeWindows",  
                                       "M_CloseAllWindows", "M_Help",               "M_Homepage",
                                       "M_About"};
 
+QString &urlOpenerProgram()
+{
+    static QString program = QStringLiteral("xdg-open");
+    return program;
+}
+
 const QString kUserPanel = QStringLiteral("Sistemdeki Kullanıcı: ");
 const QString kSessionPanel = QStringLiteral("Oturum Başlangıç: ");
 
@@ -187,6 +194,7 @@ TForm_Main::TForm_Main(TUserSession *session, QWidget *parent) : QMainWindow(par
     buildMenu();
 
     m_passwordForm = new TForm_Password(m_session, this);
+    SetSavedAnnouncer([this](const QString &text) { showNotice(text); });
 
     // A window that hears from the server that the session is gone hands it
     // to the same flow as the session-check thread.
@@ -198,6 +206,7 @@ TForm_Main::TForm_Main(TUserSession *session, QWidget *parent) : QMainWindow(par
 TForm_Main::~TForm_Main()
 {
     ServiceCall::setSessionExpiredHandler({});
+    SetSavedAnnouncer({});
     if (m_session)
         m_session->setMainHandle(nullptr);
 }
@@ -247,7 +256,25 @@ void TForm_Main::buildStatusBar()
         m_panels[i]->setFrameShadow(QFrame::Sunken);
         bar->addWidget(m_panels[i]);
     }
+    m_notice = new QLabel(bar);
+    m_notice->setObjectName(QStringLiteral("NoticePanel"));
+    bar->addWidget(m_notice, 1);
+    m_noticeTimer = new QTimer(this);
+    m_noticeTimer->setSingleShot(true);
+    m_noticeTimer->setInterval(6000);
+    connect(m_noticeTimer, &QTimer::timeout, m_notice, &QLabel::clear);
     resetStatus();
+}
+
+void TForm_Main::showNotice(const QString &text)
+{
+    m_notice->setText(text);
+    m_noticeTimer->start();
+}
+
+QString TForm_Main::noticeText() const
+{
+    return m_notice->text();
 }
 
 QAction *TForm_Main::registerAction(QAction *action, const char *name, int id)
@@ -405,7 +432,9 @@ bool TForm_Main::runLoginDialog()
         m_passwordForm->exec();
         if (m_passwordForm->isOk)
             return true;
-        if (m_passwordForm->Cancel)
+        // Once the program is ending every exec() returns at once: asking
+        // again would spin.
+        if (m_passwordForm->Cancel || programEndRequested())
             return false;
     }
 }
@@ -501,6 +530,13 @@ void TForm_Main::closeEvent(QCloseEvent *event)
 {
     m_closing = true;
     closeAllWindows();
+    // A window that keeps itself open (its question about unsaved data was
+    // answered "no") keeps the program open too.
+    if (!m_mdiArea->subWindowList().isEmpty()) {
+        m_closing = false;
+        event->ignore();
+        return;
+    }
     m_session->Logout();
     event->accept();
 }
@@ -607,7 +643,24 @@ QMdiSubWindow *TForm_Main::addChildWindow(QWidget *window, int menuId)
     sub->show();
     if (wanted.isValid())
         sub->resize(wanted + (sub->size() - window->size()));
+    keepInsideArea(sub);
     return sub;
+}
+
+void TForm_Main::keepInsideArea(QMdiSubWindow *sub)
+{
+    // A window larger than the area (1366 × 768 screens) shrinks as far as it
+    // can; what still does not fit starts at the top left, with its title bar
+    // in sight, and the area's scroll bars reach the rest.
+    const QSize room = m_mdiArea->viewport()->size();
+    const QSize size = sub->size();
+    if (size.width() <= room.width() && size.height() <= room.height() && sub->x() >= 0 && sub->y() >= 0
+        && sub->geometry().right() < room.width() && sub->geometry().bottom() < room.height())
+        return;
+    sub->resize(size.boundedTo(room).expandedTo(sub->minimumSizeHint()));
+    const QPoint inside(qBound(0, sub->x(), qMax(0, room.width() - sub->width())),
+                        qBound(0, sub->y(), qMax(0, room.height() - sub->height())));
+    sub->move(inside);
 }
 
 void TForm_Main::openChangePassword()
@@ -633,8 +686,29 @@ void TForm_Main::openHomepage()
         Dialogs::warning(this, QStringLiteral("Dikkat!!!"), QStringLiteral("Web sayfası adresi geçersiz: ") + address);
         return;
     }
-    if (!QDesktopServices::openUrl(url))
+    // The desktop's opener says whether a browser took the address; when
+    // none did, the user gets the address to open by hand.
+    auto *opener = new QProcess(this);
+    const auto failed = [this, opener, url] {
+        opener->deleteLater();
         Dialogs::warning(this, QStringLiteral("Dikkat!!!"),
                          QStringLiteral("Web sayfası açılamadı; bu bilgisayarda bir web tarayıcısı bulunamadı.\n")
                              + url.toString());
+    };
+    connect(opener, &QProcess::errorOccurred, this, [opener, failed](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart)
+            failed();
+    });
+    connect(opener, &QProcess::finished, this, [opener, failed](int exitCode, QProcess::ExitStatus status) {
+        if (status != QProcess::NormalExit || exitCode != 0)
+            failed();
+        else
+            opener->deleteLater();
+    });
+    opener->start(urlOpenerProgram(), {url.toString()});
+}
+
+void TForm_Main::setUrlOpenerProgram(const QString &program)
+{
+    urlOpenerProgram() = program;
 }

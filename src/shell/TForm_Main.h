@@ -10,6 +10,7 @@ class QLabel;
 class QMdiArea;
 class QMdiSubWindow;
 class QMenu;
+class QTimer;
 class QWidget;
 class TForm_Password;
 class TForm_PasswordChange;
@@ -47,6 +48,14 @@ public:
     QString statusText(int panel) const;
     QString companyText() const;
 
+    // A passing line in the status bar ("Kaydedildi: …"), gone after a few seconds.
+    void showNotice(const QString &text);
+    QString noticeText() const;
+
+    // The program that opens a web address on this desktop; replaceable so
+    // tests can stand in a missing browser.
+    static void setUrlOpenerProgram(const QString &program);
+
 signals:
     // After a successful login has been shown (status bar, header, rights).
     void loggedIn();
@@ -71,6 +80,7 @@ private:
     bool runLoginDialog();          // false when the user gave up
     bool runForcedPasswordChange(); // false when the password was not changed
     bool expiryApplies(const QString &token) const;
+    void keepInsideArea(QMdiSubWindow *sub);
     void openChangePassword();
     void openAbout();
     void openHomepage();
@@ -83,6 +93,8 @@ private:
     QLabel *LProgramName = nullptr;
     QLabel *Company = nullptr;
     QLabel *m_panels[3] = {};
+    QLabel *m_notice = nullptr;
+    QTimer *m_noticeTimer = nullptr;
     QHash<QString, QAction *> m_actions;
     QList<QAction *> m_allActions;
     bool m_firstShowDone = false;

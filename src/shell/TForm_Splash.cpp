@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
@@ -203,12 +204,12 @@ QByteArray TForm_Splash::download(const QString &url, bool showProgress, bool *o
 
 bool TForm_Splash::DoUpdate()
 {
-    if (!writeHandOffFile())
-        Dialogs::error(this, QStringLiteral("Hata!!!"), QStringLiteral("Ayarlar oluşturulamadı!"));
-
+    m_updateFailed = false;
     const AppSettings &settings = appSettings();
     const QString localUpdater = QDir(tempFolder()).filePath(QString::fromLatin1(kLocalUpdater));
+    QFile::remove(QDir(tempFolder()).filePath(QString::fromLatin1(kHandOffFile))); // a stale one is never reused
     const auto failed = [this]() {
+        m_updateFailed = true;
         ProgressBar->hide();
         Dialogs::error(this, QStringLiteral("Hata!!!"),
                        QStringLiteral("Güncelleme başarısız program kapanacak lütfen sistem yöneticisiyle "
@@ -233,13 +234,32 @@ bool TForm_Splash::DoUpdate()
     if (!ok || !verifyUpdateSignature(program, signature, settings.updaterPublicKey()))
         return failed();
 
+    // Only a verified updater gets its hand-off file: nothing is left for
+    // an updater that may not run.
+    if (!writeHandOffFile())
+        Dialogs::error(this, QStringLiteral("Hata!!!"), QStringLiteral("Ayarlar oluşturulamadı!"));
     QSaveFile file(localUpdater);
     if (!file.open(QIODevice::WriteOnly) || file.write(program) != program.size() || !file.commit())
         return failed();
     QFile::setPermissions(localUpdater, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     ProgressBar->hide();
 
+    // The user sees what happens before the program gives way to the updater.
+    drawOnPicture(QStringLiteral("Güncelleme yükleniyor, program yeniden başlayacak..."), QPoint(434, 352), 10);
+    showForHandOver();
     if (!launcher()(localUpdater))
         return failed();
     return true;
+}
+
+void TForm_Splash::showForHandOver()
+{
+    if (!isVisible())
+        show();
+    raise();
+    // Long enough to be read; the window manager maps the splash meanwhile.
+    QElapsedTimer shown;
+    shown.start();
+    while (shown.elapsed() < kHandOverMs)
+        waitMs(50);
 }

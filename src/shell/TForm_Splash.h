@@ -23,6 +23,11 @@ public:
     // Hands over to the updater. True when the program must end instead of
     // starting (the updater was started, or the update failed).
     bool DoUpdate();
+    // After DoUpdate: true when the update was refused or failed (the program
+    // then ends with a non-zero exit code), false when the updater took over.
+    bool updateFailed() const { return m_updateFailed; }
+    // How long the "update is being installed" line stays before the hand-over.
+    static inline int kHandOverMs = 1500;
 
     // The six pictures at their times; with fast set the waits are skipped.
     void playAnimation(bool fast);
@@ -41,6 +46,7 @@ public:
 
 private:
     bool writeHandOffFile();
+    void showForHandOver();
     void drawOnPicture(const QString &text, const QPoint &at, int pointSize);
     QByteArray download(const QString &url, bool showProgress, bool *ok);
 
@@ -49,4 +55,5 @@ private:
     std::array<QLabel *, 6> Images{};
     QProgressBar *ProgressBar = nullptr;
     QPixmap m_picture;
+    bool m_updateFailed = false;
 };

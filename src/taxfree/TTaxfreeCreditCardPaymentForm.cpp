@@ -21,6 +21,7 @@
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -28,6 +29,8 @@
 #include <QStatusBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 #include <iterator>
 
@@ -305,7 +308,8 @@ void TTaxfreeCreditCardPaymentForm::formatHistoryGrid()
         nxgridLookUp->setColumnHidden(column, column < kFirstShownHistoryColumn);
         const int shown = column - kFirstShownHistoryColumn;
         if (shown >= 0 && shown < int(std::size(widths)))
-            nxgridLookUp->setColumnWidth(column, widths[shown]);
+            nxgridLookUp->setColumnWidth(column, std::max({widths[shown], static_cast<QAbstractItemView *>(nxgridLookUp)->sizeHintForColumn(column),
+                                                          nxgridLookUp->horizontalHeader()->sectionSizeHint(column)}));
     }
     const int amount = m_history.fieldByName(kAmountColumn);
     if (amount >= 0)

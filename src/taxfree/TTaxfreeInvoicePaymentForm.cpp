@@ -1,6 +1,7 @@
 #include "TTaxfreeInvoicePaymentForm.h"
 
 #include "ChoiceLists.h"
+#include "SavedNotice.h"
 #include "EInvoiceTaxBases.h"
 #include "IVelstor.h"
 #include "RecordFormBinder.h"
@@ -588,6 +589,7 @@ void TTaxfreeInvoicePaymentForm::SaveOperation(bool PrintAfterSave)
     const DocumentResult result = m_document.save();
     if (result.ok()) {
         const QString key = m_document.storedKey(); // the server answers with the new refund's key
+        AnnounceSaved(QStringLiteral("İade, fatura ") + TaxfreePayment.InvoiceSerial + QLatin1Char(' ') + TaxfreePayment.InvoiceNo);
         // The saved refund leaves the form first: a receipt that cannot be
         // printed must not leave it on screen to be saved a second time.
         if (CloseAfterSave)

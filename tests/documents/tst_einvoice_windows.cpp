@@ -24,12 +24,15 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QScopeGuard>
 #include <QTest>
 #include <QWebEnginePage>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace einvoicetest;
@@ -239,8 +242,10 @@ private slots:
         for (int column = 0; column <= 4; ++column)
             QVERIFY(grid->isColumnHidden(column));
         QVERIFY(!grid->isColumnHidden(5));
-        QCOMPARE(grid->columnWidth(5), 120);
-        QCOMPARE(grid->columnWidth(13), 330);
+        // The given widths, or wider where the numbers would be cut ("ADH20240000…").
+        QVERIFY(grid->columnWidth(5) >= 120);
+        QVERIFY(grid->columnWidth(5) > grid->fontMetrics().horizontalAdvance(QStringLiteral("ADH2024000000123")));
+        QVERIFY(grid->columnWidth(13) >= 330);
         QCOMPARE(grid->cellText(0, 5), QStringLiteral("ADH2024000000123"));
         QCOMPARE(grid->cellText(1, 6), QStringLiteral("15.05.2024"));
         QCOMPARE(list.currentValue(QStringLiteral("CustomerId")).toInt(), 3);
@@ -511,8 +516,16 @@ private slots:
 
     void savesPdf()
     {
+        const mode_t umaskBefore = ::umask(022);
+        const auto restoreUmask = qScopeGuard([umaskBefore] { ::umask(umaskBefore); });
         TForm_TaxfreeElectronicInvoiceViewer viewer(nullptr, QString(), true);
         viewer.show();
+        // Whatever the screen (here the virtual one), the window and a frame
+        // around it fit: the title bar and "Kapat" stay in sight.
+        const QRect room = viewer.screen()->availableGeometry();
+        QVERIFY2(viewer.width() + 16 <= room.width() && viewer.height() + 48 <= room.height(),
+                 qPrintable(QStringLiteral("%1x%2 on %3x%4").arg(viewer.width()).arg(viewer.height())
+                                .arg(room.width()).arg(room.height())));
         QVERIFY(viewer.showPackage(package(withOwnLayout())));
         QTRY_VERIFY(viewer.browser()->isLoaded());
         QSignalSpy saved(&viewer, &TForm_TaxfreeElectronicInvoiceViewer::pdfSaved);
@@ -527,12 +540,18 @@ private slots:
         QVERIFY(pdf.read(5) == "%PDF-");
         QVERIFY(pdf.size() > 5000);
         QVERIFY(Dialogs::shown().last().text.startsWith(QStringLiteral("Fatura PDF olarak kaydedildi: ")));
+        struct stat info = {};
+        QCOMPARE(::stat(QFile::encodeName(pdf.fileName()).constData(), &info), 0);
+        QCOMPARE(info.st_mode & 0777, mode_t(0644)); // the user's umask, not the engine's 0600
     }
 
     // Whatever a stylesheet writes into the page, the view fetches nothing,
     // runs no script and follows no link.
     void viewFetchesNothing()
     {
+        // Reaching here as root means the viewer started its engine itself.
+        if (::geteuid() == 0)
+            QVERIFY(qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"));
         const QString target = m_server->baseUrl();
         const QByteArray html = "<html><head><title>ILK</title>"
                                 "<link rel=\"stylesheet\" href=\"" + target.toUtf8() + "/style.css\">"
@@ -593,10 +612,8 @@ private:
 
 int main(int argc, char **argv)
 {
-    // Chromium's sandbox does not start for root (as in build containers);
-    // the pages these tests show are the tests' own.
-    if (geteuid() == 0)
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    // No sandbox switch of our own here: as root (build containers) the
+    // viewer itself must make the web engine start, or every test dies.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     TestEInvoiceWindows test;

@@ -15,7 +15,10 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QScopeGuard>
 #include <QTest>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -38,6 +41,19 @@ QList<TVatoffInvoiceList> invoices(int count)
     for (int n = 1; n <= count; ++n)
         list.append(invoice(n));
     return list;
+}
+
+// The sheet as stored, for what a reader would smooth over.
+QByteArray sheetXml(const QString &path)
+{
+    QProcess python;
+    python.start(QStringLiteral(QELT_PYTHON),
+                 {QStringLiteral("-c"),
+                  QStringLiteral("import sys, zipfile; sys.stdout.write(zipfile.ZipFile(sys.argv[1]).read("
+                                 "'xl/worksheets/sheet1.xml').decode())"),
+                  path});
+    python.waitForFinished(60000);
+    return python.readAllStandardOutput();
 }
 
 LookUpPageRequest requestOf(int kind)
@@ -66,6 +82,8 @@ private slots:
 
     void writerKeepsValuesAndLook()
     {
+        const mode_t umaskBefore = ::umask(027);
+        const auto restoreUmask = qScopeGuard([umaskBefore] { ::umask(umaskBefore); });
         const QString path = m_dir.filePath(QStringLiteral("writer.xlsx"));
         {
             XlsxWriter writer(path, QStringLiteral("Sayfa1"));
@@ -80,6 +98,9 @@ private slots:
             QString error;
             QVERIFY2(writer.close(&error), qPrintable(error));
         }
+        struct stat info = {};
+        QCOMPARE(::stat(QFile::encodeName(path).constData(), &info), 0);
+        QCOMPARE(info.st_mode & 0777, mode_t(0640)); // the user's umask, not a private part file's 0600
         const QJsonObject book = readWorkbook(path);
         QCOMPARE(book.value(QStringLiteral("sheets")).toArray().first().toString(), QStringLiteral("Sayfa1"));
         QCOMPARE(rowOf(book, 1).at(0).toString(), QStringLiteral("ÇİĞDEM ŞAHİN İÇ VE DIŞ TİCARET LTD. ŞTİ."));
@@ -144,7 +165,10 @@ private slots:
         QCOMPARE(header.at(0).toString(), QStringLiteral("Fatura Seri"));
         QCOMPARE(header.at(13).toString(), QStringLiteral("Matrah"));
         QCOMPARE(header.at(32).toString(), QStringLiteral("Basıldı"));
-        QCOMPARE(row.at(4).toString(), QStringLiteral("5.03.2024")); // dates as the user reads them
+        // A real date cell, shown day first.
+        QCOMPARE(row.at(4).toString(), QStringLiteral("2024-03-05 00:00:00"));
+        QCOMPARE(book.value(QStringLiteral("formats")).toArray().at(1).toArray().at(4).toString(),
+                 QStringLiteral("dd.mm.yyyy"));
         QCOMPARE(row.at(13).toDouble(), 12345.678);
         QCOMPARE(book.value(QStringLiteral("formats")).toArray().at(1).toArray().at(13).toString(),
                  QStringLiteral("#,##0.00"));
@@ -173,20 +197,26 @@ private slots:
         QCOMPARE(layout.size(), sizes.value(kind));
     }
 
-    void paymentSignsFollowTheRecordType_data()
+    // The sheet's own signs: "Tutar (TL)" follows the record type, "Tutar
+    // (Döviz)" is always negated, "Masraf" as stored; a zero is never "-0".
+    void paymentSheetSigns_data()
     {
         QTest::addColumn<int>("recordType");
-        QTest::addColumn<double>("lira");
+        QTest::addColumn<double>("storedCost");
+        QTest::addColumn<QVariant>("lira");
         QTest::addColumn<double>("currency");
         QTest::addColumn<double>("cost");
         QTest::addColumn<QString>("type");
-        QTest::newRow("refund") << 1 << -100.0 << -3.5 << -2.0 << QStringLiteral("İade");
-        QTest::newRow("transfer") << 2 << 100.0 << 3.5 << 2.0 << QStringLiteral("Transfer");
+        QTest::newRow("refund") << 1 << 25.0 << QVariant(-100.0) << -3.5 << 25.0 << QStringLiteral("İade");
+        QTest::newRow("transfer") << 2 << 25.0 << QVariant(100.0) << -3.5 << 25.0 << QStringLiteral("Transfer");
+        QTest::newRow("refund without cost") << 1 << 0.0 << QVariant(-100.0) << -3.5 << 0.0 << QStringLiteral("İade");
+        QTest::newRow("other type") << 3 << 25.0 << QVariant() << -3.5 << 25.0 << QString();
     }
-    void paymentSignsFollowTheRecordType()
+    void paymentSheetSigns()
     {
         QFETCH(int, recordType);
-        QFETCH(double, lira);
+        QFETCH(double, storedCost);
+        QFETCH(QVariant, lira);
         QFETCH(double, currency);
         QFETCH(double, cost);
         QFETCH(QString, type);
@@ -194,17 +224,21 @@ private slots:
         payment.OperationNo = 77;
         payment.ReturnTotal = 100;
         payment.CurrencyTotal = 3.5;
-        payment.PaymentCost = 2;
+        payment.PaymentCost = storedCost;
         payment.RecordType = recordType;
         StubPageSource<TTaxfreePayment> source({payment});
         const QString path = m_dir.filePath(QStringLiteral("payments.xlsx"));
         QVERIFY(writeListWorkbook(source, requestOf(lkTaxfreePayments), path).written);
         const QJsonArray row = rowOf(readWorkbook(path), 1);
         QCOMPARE(row.at(0).toInt(), 77);
-        QCOMPARE(row.at(4).toDouble(), lira);
+        if (lira.isValid())
+            QCOMPARE(row.at(4).toDouble(), lira.toDouble());
+        else
+            QVERIFY(row.at(4).isNull());
         QCOMPARE(row.at(7).toDouble(), currency);
         QCOMPARE(row.at(22).toDouble(), cost);
         QCOMPARE(row.at(9).toString(), type);
+        QVERIFY(!sheetXml(path).contains("<v>-0</v>")); // openpyxl reads "-0" back as 0
     }
 
     void fileName_data()

@@ -4,6 +4,7 @@
 #include "StubPageSource.h"
 #include "TLookUpAdvFilterForms.h"
 #include "TLookUpForm.h"
+#include "TextChecks.h"
 #include "TUserSession.h"
 #include "WindowRegistry.h"
 #include "widgets/Dialogs.h"
@@ -498,8 +499,16 @@ private slots:
             form.searchEdit()->clear();
             QCOMPARE(form.getLookUpData(), 0);
             const QString first = form.cellText(0, c);
-            if (columns.at(c).kind != GridColumnKind::Text || first.size() < 2)
+            if (columns.at(c).kind != GridColumnKind::Text || columns.at(c).display || first.size() < 2)
                 continue;
+            // Texts in Turkish order (İSTANBUL before SABİHA, not after ZONGULDAK);
+            // numbers shown as text keep their numeric order.
+            bool numeric = false;
+            first.toDouble(&numeric);
+            for (int row = 1; !numeric && row < form.grid()->rowCount(); ++row)
+                QVERIFY2(CompareTurkish(form.cellText(row - 1, c), form.cellText(row, c)) <= 0,
+                         qPrintable(columns.at(c).caption + QStringLiteral(": ") + form.cellText(row - 1, c)
+                                    + QStringLiteral(" > ") + form.cellText(row, c)));
             form.searchEdit()->setText(first.left(2));
             form.findChild<QComboBox *>(QStringLiteral("cmbxLikeType"))->setCurrentIndex(1);
             QCOMPARE(form.getLookUpData(), 0);

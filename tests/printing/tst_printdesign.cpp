@@ -32,6 +32,7 @@ private slots:
     void placementNeedsAFittingBand();
     void pageHeaderOnlyOnce();
     void characterModeSnapsToCells();
+    void rulerMeasuresFromTheLayoutOrigin();
     void movingABandTakesItsObjects();
     void positionsIncludeTheScroll();
     void deletingRenumbersTheLast();
@@ -176,6 +177,26 @@ void TestPrintDesign::characterModeSnapsToCells()
     const QRect paper = form->paperRect();
     drag(*form, band, QPoint(0, -(band->y() - paper.top())));
     QCOMPARE(band->y(), paper.top() + form->ch);
+}
+
+// The ruler's 50 mm line sits where a field placed at 50 mm prints (and where
+// the scan's 50 mm line is), not 2 mm further on at the picture's corner.
+void TestPrintDesign::rulerMeasuresFromTheLayoutOrigin()
+{
+    auto form = designer();
+    const QImage &paper = form->Resim;
+    const int at50mm = paper.width() * 50 / form->xLength_mm; // layout units from the origin
+    const QPoint pictureCorner = form->paperRect().topLeft();
+    // A vertical (dashed) ruler line greys a good part of its column; other
+    // columns are grey only where the horizontal lines cross them.
+    const auto rulerInColumn = [&paper](int x) {
+        int grey = 0;
+        for (int y = 60; y < qMin(paper.height(), 400); ++y)
+            grey += paper.pixelColor(x, y) == QColor(192, 192, 192);
+        return grey > 100;
+    };
+    QVERIFY(rulerInColumn(at50mm - pictureCorner.x()));
+    QVERIFY(!rulerInColumn(at50mm));
 }
 
 void TestPrintDesign::movingABandTakesItsObjects()

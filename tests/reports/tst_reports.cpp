@@ -17,6 +17,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTemporaryDir>
+#include <QScopeGuard>
 #include <QTest>
 
 namespace {
@@ -354,8 +355,21 @@ private slots:
                  TVatoffProductGroupForm::groupAmount(first.ProductGroupData.value(0)));
     }
 
-    void groupAmountsFollowTheLocale()
+    void groupAmountsReadTheServiceForm_data()
     {
+        QTest::addColumn<QLocale>("locale"); // the program's, which must not matter
+        QTest::newRow("Turkish") << QLocale(QLocale::Turkish, QLocale::Turkey);
+        QTest::newRow("C") << QLocale::c();
+        QTest::newRow("en_US") << QLocale(QLocale::English, QLocale::UnitedStates);
+    }
+    void groupAmountsReadTheServiceForm()
+    {
+        QFETCH(QLocale, locale);
+        const QLocale before;
+        QLocale::setDefault(locale);
+        const auto restore = qScopeGuard([before] { QLocale::setDefault(before); });
+        QCOMPARE(TVatoffProductGroupForm::groupAmount(QStringLiteral("1234,56")), 1234.56);
+        QCOMPARE(TVatoffProductGroupForm::groupAmount(QStringLiteral("0,00")), 0.0);
         QCOMPARE(TVatoffProductGroupForm::groupAmount(QStringLiteral("1.234,56")), 1234.56);
         QVERIFY_THROWS_EXCEPTION(SharedError, TVatoffProductGroupForm::groupAmount(QStringLiteral("12 TL")));
     }

@@ -6,9 +6,13 @@
 #include "TForm_Password.h"
 #include "TForm_Splash.h"
 #include "VelstorCodes.h"
+#include "MdiChildWindow.h"
+#include "SavedNotice.h"
 #include "widgets/RecordComboBox.h"
 
 #include <QAction>
+#include <QCloseEvent>
+#include <QScrollBar>
 #include <QDir>
 #include <QLabel>
 #include <QMdiArea>
@@ -17,6 +21,7 @@
 #include <QMenuBar>
 #include <QSet>
 #include <QPointer>
+#include <QProcess>
 #include <QTimer>
 
 using namespace shelltest;
@@ -32,6 +37,19 @@ void chooseEntry(QWidget *dialog, const char *name, int index)
     combo->setCurrentIndex(index);
     emit combo->activated(index);
 }
+
+// A record window as the document windows are: its save says what it saved,
+// its close can be refused (unsaved data, "no").
+class SampleWindow : public MdiChildWindow
+{
+public:
+    using MdiChildWindow::MdiChildWindow;
+    bool refuseClose = false;
+
+protected:
+    void onSave() override { AnnounceSaved(QStringLiteral("Fatura A 000123")); }
+    void closeEvent(QCloseEvent *event) override { event->setAccepted(!refuseClose); }
+};
 
 } // namespace
 
@@ -51,6 +69,11 @@ private slots:
     void menuCaptionsFollowTheUser_data();
     void menuCaptionsFollowTheUser();
     void missingWindowIsSaid();
+    void largeWindowOpensInSight();
+    void savedNoticeInTheStatusBar();
+    void closingKeepsAWindowThatStays();
+    void homepageWithoutABrowser_data();
+    void homepageWithoutABrowser();
     void screenshots();
 };
 
@@ -429,6 +452,103 @@ void TestMainWindow::missingWindowIsSaid()
     QCOMPARE(Dialogs::shown().first().title, QStringLiteral("Bilgi"));
     QCOMPARE(Dialogs::shown().first().text, QStringLiteral("Bu menü öğesinin penceresi bu sürümde henüz yok."));
     QVERIFY(main->mdiArea()->subWindowList().isEmpty());
+    main->close();
+}
+
+void TestMainWindow::largeWindowOpensInSight()
+{
+    auto main = loggedInMain(QStringLiteral("ADMIN"), QStringLiteral("Admin#2024"));
+    QVERIFY(main);
+    main->showNormal();
+    main->resize(1366, 768); // the smallest screen the clerks have
+    QCoreApplication::processEvents();
+    // A fixed-size window as large as the VAT-off invoice window.
+    const ScopedWindow window(1, [](const WindowRequest &request, QWidget *) {
+        auto *large = new SampleWindow(request);
+        large->setFixedSize(1275, 748);
+        return large;
+    });
+    // Open it twice: the second one is placed below and to the right of the first.
+    main->openWindowForMenu(1);
+    main->openWindowForMenu(1);
+    QMdiArea *area = main->mdiArea();
+    QCOMPARE(area->subWindowList().size(), 2);
+    for (QMdiSubWindow *sub : area->subWindowList()) {
+        QVERIFY2(sub->x() >= 0 && sub->y() >= 0, qPrintable(QStringLiteral("%1,%2").arg(sub->x()).arg(sub->y())));
+        QVERIFY(sub->widget()->isVisible());
+    }
+    // What does not fit is reached by scrolling.
+    QVERIFY(area->verticalScrollBar()->maximum() > 0);
+    main->close();
+}
+
+void TestMainWindow::savedNoticeInTheStatusBar()
+{
+    auto main = loggedInMain(QStringLiteral("ADMIN"), QStringLiteral("Admin#2024"));
+    QVERIFY(main);
+    QPointer<SampleWindow> opened;
+    const ScopedWindow window(1, [&](const WindowRequest &request, QWidget *) {
+        opened = new SampleWindow(request);
+        return opened.data();
+    });
+    main->openWindowForMenu(1);
+    QVERIFY(opened);
+    QVERIFY(main->noticeText().isEmpty());
+    opened->runKey(WindowKey::Save);
+    QCOMPARE(main->noticeText(), QStringLiteral("Kaydedildi: Fatura A 000123"));
+    QVERIFY(Dialogs::shown().isEmpty()); // no box to click away
+    QVERIFY(opened->isVisible());
+    main->close();
+}
+
+void TestMainWindow::closingKeepsAWindowThatStays()
+{
+    auto main = loggedInMain(QStringLiteral("ADMIN"), QStringLiteral("Admin#2024"));
+    QVERIFY(main);
+    QPointer<SampleWindow> opened;
+    const ScopedWindow window(1, [&](const WindowRequest &request, QWidget *) {
+        opened = new SampleWindow(request);
+        opened->refuseClose = true;
+        return opened.data();
+    });
+    main->openWindowForMenu(1);
+    QVERIFY(opened);
+    const QString token = m_session->LoginInfo.Token;
+    QVERIFY(!main->close()); // Alt+F4 / "Çıkış": the window's "no" keeps the program
+    QVERIFY(opened && opened->isVisible());
+    QVERIFY(m_session->LoginInfo.State);
+    QVERIFY(GetVelstorService()->CheckSession(token) >= 0);
+    opened->refuseClose = false;
+    QVERIFY(main->close());
+    QCOMPARE(GetVelstorService()->CheckSession(token), -1);
+}
+
+void TestMainWindow::homepageWithoutABrowser_data()
+{
+    QTest::addColumn<QString>("opener");
+    QTest::addColumn<bool>("said");
+    QTest::newRow("a browser took it") << QStringLiteral("true") << false;
+    QTest::newRow("no browser") << QStringLiteral("false") << true;
+    QTest::newRow("no opener at all") << QStringLiteral("/nonexistent/xdg-open") << true;
+}
+
+void TestMainWindow::homepageWithoutABrowser()
+{
+    QFETCH(QString, opener);
+    QFETCH(bool, said);
+    const auto restore = qScopeGuard([] { TForm_Main::setUrlOpenerProgram(QStringLiteral("xdg-open")); });
+    TForm_Main::setUrlOpenerProgram(opener);
+    auto main = loggedInMain(QStringLiteral("ADMIN"), QStringLiteral("Admin#2024"));
+    QVERIFY(main);
+    main->menuAction(QStringLiteral("M_Homepage"))->trigger();
+    const QString address = QUrl::fromUserInput(appSettings().webSiteUrl()).toString();
+    if (said) {
+        QTRY_COMPARE(Dialogs::shown().size(), 1);
+        QVERIFY2(Dialogs::shown().first().text.endsWith(address), qPrintable(Dialogs::shown().first().text));
+    } else {
+        QTRY_VERIFY(main->findChildren<QProcess *>().isEmpty()); // the opener has ended
+        QVERIFY(Dialogs::shown().isEmpty());
+    }
     main->close();
 }
 

@@ -13,7 +13,9 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
+#include <atomic>
 #include <csignal>
+#include <thread>
 
 #include <openssl/evp.h>
 
@@ -93,6 +95,7 @@ private slots:
     void offlineStartEndsBeforeAnyWindow();
     void hungServiceDoesNotHoldTheSplash();
     void terminationSignalLogsOut();
+    void terminationSignalAtTheLogin();
     void updateCheck();
     void updateHandOff_data();
     void updateHandOff();
@@ -269,6 +272,32 @@ void TestStartUp::terminationSignalLogsOut()
     QCOMPARE(GetVelstorService()->CheckSession(token), -1); // logged out on the server
 }
 
+void TestStartUp::terminationSignalAtTheLogin()
+{
+    const auto restore = prepareWholeRun();
+    // A login loop that does not see the end spins without returning to the
+    // event loop; only another thread can tell.
+    std::atomic_bool returned = false;
+    std::thread watchdog([&returned] {
+        for (int i = 0; i < 200 && !returned; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (!returned)
+            qFatal("SIGTERM at the login dialog did not end the program within 10 s");
+    });
+    QElapsedTimer sinceSignal;
+    StartUp::Hooks hooks;
+    hooks.loginShown = [&](TForm_Password *) {
+        sinceSignal.start();
+        ::raise(SIGTERM);
+    };
+    const int exitCode = StartUp::run(*qApp, hooks);
+    returned = true;
+    watchdog.join();
+    QCOMPARE(exitCode, 0);
+    QVERIFY(sinceSignal.isValid());
+    QVERIFY2(sinceSignal.elapsed() < 1000, qPrintable(QString::number(sinceSignal.elapsed())));
+}
+
 void TestStartUp::updateHandOff_data()
 {
     QTest::addColumn<QString>("signature"); // good, bad, missing
@@ -324,25 +353,38 @@ void TestStartUp::updateHandOff()
     appSettings().load(args);
 
     QStringList launched;
+    TForm_Splash splash;
+    QElapsedTimer sinceStart;
+    bool shownAtHandOver = false;
+    qint64 handOverAfterMs = -1;
     TForm_Splash::setLauncher([&](const QString &path) {
         launched << path;
+        // The user saw the splash say that an update is being installed.
+        shownAtHandOver = splash.isVisible();
+        handOverAfterMs = sinceStart.elapsed();
         return true;
     });
-    TForm_Splash splash;
+    sinceStart.start();
     const bool ends = splash.DoUpdate();
 
     QVERIFY(ends); // the program ends either way
-    QSettings handOff(temp.filePath(QStringLiteral("ClientUpdater_.ini")), QSettings::IniFormat);
-    const QFileInfo self(QCoreApplication::applicationFilePath());
-    QCOMPARE(handOff.value(QStringLiteral("SETTINGS/AppFolder")).toString(), self.absolutePath() + QLatin1Char('/'));
-    QCOMPARE(handOff.value(QStringLiteral("SETTINGS/AppFileName")).toString(), self.fileName());
+    QCOMPARE(splash.updateFailed(), !started); // a refused update ends with a non-zero code
+    // The hand-off file only for an updater that passed the signature check.
+    const QString handOffPath = temp.filePath(QStringLiteral("ClientUpdater_.ini"));
+    QCOMPARE(QFile::exists(handOffPath), started);
     QVERIFY(!splash.progressBar()->isVisible());
 
     const QString local = temp.filePath(QStringLiteral("ClientUpdater_.exe"));
     const QString failure = QStringLiteral(
         "Güncelleme başarısız program kapanacak lütfen sistem yöneticisiyle temasa geçiniz!");
     if (started) {
+        QSettings handOff(handOffPath, QSettings::IniFormat);
+        const QFileInfo self(QCoreApplication::applicationFilePath());
+        QCOMPARE(handOff.value(QStringLiteral("SETTINGS/AppFolder")).toString(), self.absolutePath() + QLatin1Char('/'));
+        QCOMPARE(handOff.value(QStringLiteral("SETTINGS/AppFileName")).toString(), self.fileName());
         QCOMPARE(launched, QStringList{local});
+        QVERIFY(shownAtHandOver);
+        QVERIFY2(handOverAfterMs >= TForm_Splash::kHandOverMs, qPrintable(QString::number(handOverAfterMs)));
         QFile file(local);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), updater);
