@@ -107,7 +107,8 @@ echo "Demo users: ADMIN / Admin#2024, FIRMAYONETICI / Firma#2024, MAGAZA / Magaz
 echo "            GUMRUK / Gumruk#2024, KASA / Kasa#20245, ACENTE / Acente#2024"
 
 status=0
-"$CLIENT" --service-url "$url" "${client_args[@]}" || status=$?
+# The refund-table window reads the service's database file directly.
+"$CLIENT" --service-url "$url" --db-driver QSQLITE --db-name "$DATA_DIR/velstor.db" "${client_args[@]}" || status=$?
 if [[ $update_demo -eq 1 ]]; then
   # The updater runs detached; give it a moment, then show what it saw.
   for _ in $(seq 1 50); do [[ -s "$RUN_DIR/updater.out" ]] && break; sleep 0.1; done
