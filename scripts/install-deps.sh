@@ -6,7 +6,7 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake ninja-build pkg-config clang
   qt6-base-dev qt6-base-dev-tools qt6-httpserver-dev qt6-websockets-dev
-  libqt6sql6-sqlite libsqlite3-dev qtkeychain-qt6-dev qt6-translations-l10n
+  libqt6sql6-sqlite libqt6sql6-odbc tdsodbc libsqlite3-dev qtkeychain-qt6-dev qt6-translations-l10n
   libssl-dev libsodium-dev libpugixml-dev zlib1g-dev libx11-dev libgl-dev
   libbenchmark-dev rapidjson-dev libxlsxwriter-dev
   libxslt1-dev qt6-webengine-dev

@@ -102,12 +102,15 @@ if [[ -z "$url" ]]; then
   exit 1
 fi
 
-echo "Service: $url (database: $DATA_DIR/velstor.db)"
+echo "Service: $url (database: $DATA_DIR/velstor.db, stand-in ERP: $DATA_DIR/erp-standin.db)"
 echo "Demo users: ADMIN / Admin#2024, FIRMAYONETICI / Firma#2024, MAGAZA / Magaza#2024,"
 echo "            GUMRUK / Gumruk#2024, KASA / Kasa#20245, ACENTE / Acente#2024"
 
 status=0
-"$CLIENT" --service-url "$url" "${client_args[@]}" || status=$?
+# The summary and refund-table windows read the service's database file
+# directly; the stand-in ERP keeps what is posted beside it.
+"$CLIENT" --service-url "$url" --db-driver QSQLITE --db-name "$DATA_DIR/velstor.db" \
+  --erp-db "$DATA_DIR/erp-standin.db" "${client_args[@]}" || status=$?
 if [[ $update_demo -eq 1 ]]; then
   # The updater runs detached; give it a moment, then show what it saw.
   for _ in $(seq 1 50); do [[ -s "$RUN_DIR/updater.out" ]] && break; sleep 0.1; done

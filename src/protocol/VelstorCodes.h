@@ -54,6 +54,7 @@ constexpr int AgencyRefundEntry = 56;
 constexpr int ApprovedEInvoices = 57;
 constexpr int TaxfreeRefundEntry = 66;
 constexpr int FundTransfer = 67;
+constexpr int ReturnTables = 75;
 constexpr int AgencyCommissionReport = 69;
 constexpr int InvoiceDelivery = 79;
 constexpr int TaxfreeSummary = 80;

@@ -39,6 +39,9 @@ const Option kOptions[] = {
     {AppSettings::DbName, false, "name (or file) of the service database"},
     {AppSettings::DbUser, false, "user of the service database"},
     {AppSettings::CardRefundPoint, false, "refund point id whose payments the card refund offers (default 33709)"},
+    {AppSettings::ErpDatabase, false, "file of the stand-in ERP's posted documents (created on first use)"},
+    {AppSettings::ErpRefuseLogin, true, "the stand-in ERP refuses every login (demos and tests)"},
+    {AppSettings::ErpRefusePost, true, "the stand-in ERP refuses every posting (demos and tests)"},
 };
 
 const Option *findOption(const QString &name)
@@ -60,6 +63,8 @@ QString defaultFor(const QString &name)
         return QStringLiteral("QSQLITE");
     if (name == QLatin1String(AppSettings::CardRefundPoint))
         return QStringLiteral("33709");
+    if (name == QLatin1String(AppSettings::ErpDatabase))
+        return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/erp-standin.db");
     return {};
 }
 

@@ -31,6 +31,9 @@ public:
     static constexpr const char *DbName = "db-name";
     static constexpr const char *DbUser = "db-user";
     static constexpr const char *CardRefundPoint = "card-refund-point";
+    static constexpr const char *ErpDatabase = "erp-db";
+    static constexpr const char *ErpRefuseLogin = "erp-refuse-login";
+    static constexpr const char *ErpRefusePost = "erp-refuse-post";
 
     static constexpr const char *DbPasswordSecret = "db-password";
     static constexpr const char *ErpPasswordSecret = "erp-password";

@@ -3,6 +3,9 @@
 #include "TTaxfreeCreditCardPaymentForm.h"
 #include "TTaxfreeInvoiceAgencyPaymentForm.h"
 #include "TTaxfreeInvoicePaymentForm.h"
+#include "TTaxfreeReturnTableForm.h"
+#include "TTaxfreeSafeStatusForm.h"
+#include "TTaxfreeTransferForm.h"
 #include "VelstorCodes.h"
 #include "WindowRegistry.h"
 
@@ -24,4 +27,7 @@ void registerTaxfreeWindows()
     registerWindow(MenuId::CardRefund, factory<TTaxfreeCreditCardPaymentForm>());
     registerWindow(MenuId::TaxfreeRefundEntry, factory<TTaxfreeInvoicePaymentForm>());
     registerWindow(MenuId::AgencyRefundEntry, factory<TTaxfreeInvoiceAgencyPaymentForm>());
+    registerWindow(MenuId::SafeStatus, factory<TTaxfreeSafeStatusForm>());
+    registerWindow(MenuId::FundTransfer, factory<TTaxfreeTransferForm>());
+    registerWindow(MenuId::ReturnTables, factory<TTaxfreeReturnTableForm>());
 }
