@@ -6,6 +6,7 @@
 #include "RestClient.h"
 #include "ServiceProcess.h"
 #include "VelstorError.h"
+#include "VelstorResults.h"
 
 #include <QEventLoop>
 #include <QNetworkAccessManager>

@@ -6,6 +6,7 @@
 #include "ProtocolConfig.h"
 #include "ServiceProcess.h"
 #include "VelstorError.h"
+#include "VelstorResults.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>
