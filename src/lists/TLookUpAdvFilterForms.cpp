@@ -4,8 +4,8 @@
 #include "DateUtils.h"
 #include "Flags.h"
 #include "StyleLookupButton.h"
-#include "TLookUpForm.h"
 #include "TUserSession.h"
+#include "VelstorCodes.h"
 #include "VelstorEnums.h"
 #include "WhereLists.h"
 #include "widgets/ButtonRow.h"
@@ -190,7 +190,9 @@ void TLookUpAdvFilterForm::presetCustomerAndShop(const QString &customerName, co
 
 void TLookUpAdvFilterForm::pickCustomer()
 {
-    if (const auto cells = pickLookUpRow(this, lkCustomers)) {
+    if (!rowPicker)
+        return;
+    if (const auto cells = rowPicker(this, lkCustomers, {})) {
         xCustomerId = cells->value(0);
         edtCustomerName->setText(cells->value(2));
         // A shop of the company chosen before would no longer match.
@@ -204,7 +206,9 @@ void TLookUpAdvFilterForm::pickCustomer()
 void TLookUpAdvFilterForm::pickShop()
 {
     // The first page lists the shops whose company name starts with the chosen one.
-    if (const auto cells = pickLookUpRow(this, lkCustomerShops, edtCustomerName->text())) {
+    if (!rowPicker)
+        return;
+    if (const auto cells = rowPicker(this, lkCustomerShops, edtCustomerName->text())) {
         xCustomerShopId = cells->value(0).toInt();
         edtShopName->setText(cells->value(4)); // the name the user chose it by
     }

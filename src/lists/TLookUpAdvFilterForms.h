@@ -9,6 +9,10 @@
 #include "VelstorRecords.h"
 
 #include <QList>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
 
 class DateEditEx;
 class QComboBox;
@@ -19,11 +23,17 @@ class QPushButton;
 class QToolButton;
 class RecordComboBox;
 
+// Opens a list window of `kind` to pick a row (the customer or shop picker);
+// the chosen row's cells, or none. The list window that opens the filter hands
+// it in, so the filter never includes the list window back.
+using LookUpRowPicker = std::function<std::optional<QStringList>(QWidget *parent, int kind, const QString &preset)>;
+
 class TLookUpAdvFilterForm : public ModalDialog
 {
     Q_OBJECT
 public:
     int LookUpType = -1;
+    LookUpRowPicker rowPicker; // set by the opener before the dialog is shown
     QString xCustomerId;      // the chosen customer; empty when none
     int xCustomerShopId = -1; // the chosen shop; -1 when none
 

@@ -428,6 +428,7 @@ void TLookUpForm::openAdvancedFilter()
     case LookUpFilter::None: return;
     }
     dialog->LookUpType = LookUpType;
+    dialog->rowPicker = pickLookUpRow;
     // Without the gate lists the other conditions still work; the failure has been shown.
     callService(this, [&] { dialog->loadDefinitions(); });
     if (IsEmulated && LookUpType == lkVatoffInvoices)

@@ -135,7 +135,8 @@ public:
     void setRecordAt(int row, const T &record)
     {
         m_records[row] = record;
-        emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+        if (columnCount() > 0) // without columns there is no cell to name
+            emit dataChanged(index(row, 0), index(row, columnCount() - 1));
     }
 
 protected:

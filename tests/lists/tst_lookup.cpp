@@ -522,6 +522,7 @@ private slots:
     void filterPickersTakeTheChosenRow()
     {
         TLookUpAdvFilterVatoffInvoiceForm filter;
+        filter.rowPicker = pickLookUpRow;
         Dialogs::onNextModal([](QDialog *dialog) {
             auto *list = static_cast<TLookUpForm *>(dialog);
             QCOMPARE(list->LookUpType, int(lkCustomers));

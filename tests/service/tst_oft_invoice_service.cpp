@@ -3,6 +3,7 @@
 
 #include "IVelstor.h"
 #include "ProtocolConfig.h"
+#include "RaceHarness.h"
 #include "ServiceProcess.h"
 #include "SoapCodec.h"
 #include "VelstorCodes.h"
@@ -11,12 +12,10 @@
 #include <QHostAddress>
 #include <QMetaProperty>
 #include <QTcpSocket>
-#include <QThread>
 #include <QtTest>
 
 #include <cmath>
 #include <functional>
-#include <latch>
 #include <memory>
 #include <vector>
 
@@ -1166,18 +1165,15 @@ void TestSpecialInvoiceService::clerksRaceForTheLastAmount()
         records.push_back(instructionTaking(open, open.TalimataAcikTutar));
     const QString clerkToken = token(CompanyAdmin);
     const quint16 port = m_service.port();
-    std::latch start(kClerks);
     std::vector<int> results(kClerks, 99);
-    std::vector<std::unique_ptr<QThread>> threads;
-    for (int i = 0; i < kClerks; ++i) {
-        threads.emplace_back(QThread::create([&, i] {
-            start.arrive_and_wait();
-            results[i] = setDABRecordFromDesk(QStringLiteral("127.0.0.%1").arg(20 + i), port, clerkToken, records[i]);
-        }));
-        threads.back()->start();
-    }
-    for (auto &t : threads)
-        QVERIFY(t->wait(60000));
+    raceTogether(
+        kClerks,
+        [&](int i) {
+            return [&, i] {
+                results[i] = setDABRecordFromDesk(QStringLiteral("127.0.0.%1").arg(20 + i), port, clerkToken, records[i]);
+            };
+        },
+        60000);
     QCOMPARE(std::count(results.cbegin(), results.cend(), 0), 1);
     QCOMPARE(std::count(results.cbegin(), results.cend(), 13), kClerks - 1);
 

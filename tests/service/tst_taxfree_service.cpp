@@ -5,6 +5,7 @@
 #include "IVelstor.h"
 #include "Money.h"
 #include "ProtocolConfig.h"
+#include "RaceHarness.h"
 #include "RestClient.h"
 #include "ServiceProcess.h"
 #include "VelstorCodes.h"
@@ -15,9 +16,7 @@
 #include <pugixml.hpp>
 
 #include <functional>
-#include <latch>
 #include <memory>
-#include <vector>
 
 namespace {
 
@@ -1273,23 +1272,16 @@ void TestTaxfreeService::twoCashiersPayOneInvoice()
     const QString admin = tokenOf(QStringLiteral("ADMIN"));
     for (int round = 0; round < 5; ++round) {
         const TTaxfreePayment p = bookRefund(QStringLiteral("ANK001"), QStringLiteral("AKN"), QStringLiteral("A"), 100801 + round, 800);
-        std::latch start(2);
         int codes[2] = {-99, -99};
-        std::vector<std::unique_ptr<QThread>> threads;
-        for (int c = 0; c < 2; ++c) {
-            threads.emplace_back(QThread::create([&, c] {
-                const auto soap = GetVelstorService(false, url);
-                start.arrive_and_wait();
+        raceTogether(2, [&](int c) {
+            return [&, c, soap = GetVelstorService(false, url)] {
                 try {
                     codes[c] = soap->setTaxfreePayment(c == 0 ? kasa : admin, p, QStringLiteral("S")).ResultCode;
                 } catch (const VelstorError &) {
                     codes[c] = -100;
                 }
-            }));
-            threads.back()->start();
-        }
-        for (auto &t : threads)
-            QVERIFY(t->wait(30000));
+            };
+        });
         QCOMPARE(std::min(codes[0], codes[1]), 0);
         QCOMPARE(std::max(codes[0], codes[1]), 2);
         QCOMPARE(payments(QStringLiteral("ADMIN"), {where(QStringLiteral("TP.InvoiceNo"), QString::number(100801 + round))}).size(), 1);
@@ -1311,25 +1303,21 @@ void TestTaxfreeService::twoAgencyPaymentsEmptyOneSafe()
                                                         QStringLiteral("TUR %1").arg(round)))
                      .ResultCode,
                  0);
-        std::latch start(2);
-        int codes[2] = {-99, -99};
-        std::vector<std::unique_ptr<QThread>> threads;
+        TTaxfreePayment refunds[2];
         for (int c = 0; c < 2; ++c) {
-            TTaxfreePayment p = bookRefund(QStringLiteral("ANK001"), QString(), QStringLiteral("A"), 100901 + round * 2 + c, 1000);
-            p.AccountsPayableId = safe;
-            threads.emplace_back(QThread::create([&, c, p] {
-                const auto soap = GetVelstorService(false, url);
-                start.arrive_and_wait();
+            refunds[c] = bookRefund(QStringLiteral("ANK001"), QString(), QStringLiteral("A"), 100901 + round * 2 + c, 1000);
+            refunds[c].AccountsPayableId = safe;
+        }
+        int codes[2] = {-99, -99};
+        raceTogether(2, [&](int c) {
+            return [&, c, soap = GetVelstorService(false, url)] {
                 try {
-                    codes[c] = soap->setTaxfreePayment(agent, p, QStringLiteral("S")).ResultCode;
+                    codes[c] = soap->setTaxfreePayment(agent, refunds[c], QStringLiteral("S")).ResultCode;
                 } catch (const VelstorError &) {
                     codes[c] = -100;
                 }
-            }));
-            threads.back()->start();
-        }
-        for (auto &t : threads)
-            QVERIFY(t->wait(30000));
+            };
+        });
         QCOMPARE(std::min(codes[0], codes[1]), 0);
         QCOMPARE(std::max(codes[0], codes[1]), 8);
         QCOMPARE(kurus(TServerMethodsClient(&m_rest).GetTaxfreeSafeBalance(agent, QString::number(safe))), 20000 - 14000);

@@ -3,6 +3,7 @@
 
 #include "IVelstor.h"
 #include "ProtocolConfig.h"
+#include "RaceHarness.h"
 #include "RestClient.h"
 #include "ServiceProcess.h"
 #include "VelstorCodes.h"
@@ -10,7 +11,6 @@
 
 #include <QMutex>
 #include <QRegularExpression>
-#include <QSemaphore>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -1376,27 +1376,17 @@ void TestVatoffService::concurrentSameNumber()
     for (int round = 0; round < 8; ++round) {
         TVatoffInvoice inv = newInvoice(QStringLiteral("EŞZ"));
         inv.InvoiceNo = nextNumber();
-        QSemaphore ready, go;
         int results[2] = {-100, -100};
         const QString tokens[2] = {token(QStringLiteral("ADMIN")), token(QStringLiteral("FIRMAYONETICI"))};
-        std::unique_ptr<QThread> clerks[2];
-        for (int c = 0; c < 2; ++c) {
-            clerks[c].reset(QThread::create([&, c] {
-                const auto service = GetVelstorService();
-                ready.release();
-                go.acquire();
+        raceTogether(2, [&](int c) {
+            return [&, c, service = GetVelstorService()] {
                 try {
                     results[c] = service->setInvoiceVatoff(tokens[c], inv, QStringLiteral("S"));
                 } catch (const VelstorError &) {
                     results[c] = -99;
                 }
-            }));
-            clerks[c]->start();
-        }
-        ready.acquire(2);
-        go.release(2);
-        for (auto &clerk : clerks)
-            QVERIFY(clerk->wait(30000));
+            };
+        });
         QList<int> sorted{results[0], results[1]};
         std::sort(sorted.begin(), sorted.end());
         QCOMPARE(sorted, (QList<int>{0, VatoffResult::NumberTaken}));

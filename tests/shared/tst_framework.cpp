@@ -20,6 +20,7 @@
 #include "widgets/RecordGrid.h"
 #include "widgets/UpperCaseEdit.h"
 
+#include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QCheckBox>
 #include <QPlainTextEdit>
@@ -206,6 +207,43 @@ private slots:
                                     : 0);
         QVERIFY2(grid.columnWidth(0) > needed, qPrintable(QString::number(grid.columnWidth(0))));
         QVERIFY(grid.columnWidth(0) >= given);
+    }
+
+    // Qt's model checker watches every change a grid can make: rows added,
+    // removed and replaced, cells and flags edited, columns rebuilt, and the
+    // same with no columns at all.
+    void tableModelPassesTheModelTester()
+    {
+        RecordTableModel<TVatoffInvoice> model;
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+
+        // A record replaced while no column is shown yet.
+        model.appendRecord(sampleInvoice());
+        model.setRecordAt(0, sampleInvoice());
+
+        model.addColumn({QStringLiteral("InvoiceId"), QString(), GridColumnKind::Text, {}, 50, false});
+        model.addColumn({QStringLiteral("InvoiceDate"), QStringLiteral("Fatura Tarihi"), GridColumnKind::Date});
+        RecordColumn count{QStringLiteral("InvoicePrintedCount"), QStringLiteral("Adet"), GridColumnKind::Number,
+                           QStringLiteral("#,##0.00")};
+        count.editable = true;
+        model.addColumn(count);
+        model.addColumn({QStringLiteral("InvoicePrinted"), QStringLiteral("Basıldı"), GridColumnKind::Flag});
+        model.addColumn({QStringLiteral("NoSuchField"), QStringLiteral("Boş")});
+
+        TVatoffInvoice second = sampleInvoice();
+        second.InvoiceId = QStringLiteral("42");
+        model.appendRecords({second, sampleInvoice()});
+        model.setRowHighlight([](const RecordTableModelBase &m, int row) { return m.cell(row, 0).toString() == QLatin1String("42"); });
+        QVERIFY(model.setData(model.index(1, 2), 5, Qt::EditRole));
+        QVERIFY(model.setData(model.index(1, 3), Qt::Unchecked, Qt::CheckStateRole));
+        model.setRecordAt(2, second);
+        model.removeRecord(0);
+        model.removeRecord(7); // out of range: nothing happens
+        model.setRecords({sampleInvoice()});
+        model.clearColumns();
+        model.setRecordAt(0, second);
+        model.clearRecords();
+        QCOMPARE(model.rowCount(), 0);
     }
 
     void gridShowsMemTable()

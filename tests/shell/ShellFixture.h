@@ -7,6 +7,7 @@
 // failing check cannot leak into the next test.
 
 #include "AppSettings.h"
+#include "ChildWidget.h"
 #include "IVelstor.h"
 #include "ProgramExit.h"
 #include "ProtocolConfig.h"
@@ -29,29 +30,19 @@
 
 namespace shelltest {
 
-template <typename W> W *child(QWidget *parent, const char *name)
-{
-    W *widget = parent->findChild<W *>(QLatin1String(name));
-    if (!widget)
-        qWarning("no %s named %s in %s", W::staticMetaObject.className(), name, qPrintable(parent->objectName()));
-    return widget;
-}
-
 // Replaces the text of an edit by typing it.
 inline void typeInto(QWidget *dialog, const char *name, const QString &text)
 {
-    if (auto *edit = child<QLineEdit>(dialog, name)) {
-        edit->setFocus();
-        edit->selectAll();
-        QTest::keyClick(edit, Qt::Key_Delete);
-        QTest::keyClicks(edit, text);
-    }
+    auto *edit = child<QLineEdit>(dialog, name);
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Delete);
+    QTest::keyClicks(edit, text);
 }
 
 inline void press(QWidget *dialog, const char *name)
 {
-    if (auto *button = child<QAbstractButton>(dialog, name))
-        QTest::mouseClick(button, Qt::LeftButton);
+    QTest::mouseClick(child<QAbstractButton>(dialog, name), Qt::LeftButton);
 }
 
 // Types user name and password into the login dialog and presses "Tamam".
