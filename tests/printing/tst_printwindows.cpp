@@ -5,6 +5,10 @@
 #include "DesignObjects.h"
 #include "IVelstor.h"
 #include "LoggedInService.h"
+
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include "PrintFixtures.h"
 #include "PrintOutput.h"
 #include "PrintingWindows.h"
@@ -319,7 +323,20 @@ void TestPrintWindows::hostileLayoutGivesMessageAndBlankPage()
     hostile.PrintForm = QStringLiteral("<?xml version=\"1.0\"?><!DOCTYPE r [<!ENTITY a \"x\"><!ENTITY b \"&a;&a;&a;\">]>"
                                        "<PrintForm><PrintMode>0</PrintMode><Layout>1</Layout><PaperSize>9</PaperSize>"
                                        "<MemoCount>1000000000</MemoCount><PageMemo0><Lines>&b;</Lines></PageMemo0></PrintForm>");
-    QCOMPARE(GetVelstorService()->setPrintForm(SessionToken(), hostile, QStringLiteral("S")), 0);
+    // The local service refuses such a layout, but a server may still hand one
+    // out: it goes into the service's database by hand.
+    {
+        QSqlDatabase raw = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("hostile"));
+        raw.setDatabaseName(m_service.service.databasePath());
+        QVERIFY(raw.open());
+        QSqlQuery q(raw);
+        q.prepare(QStringLiteral("INSERT INTO PRINT_FORMS (PrintFormName, PrintForm, ItemId) VALUES (?, ?, ?)"));
+        q.addBindValue(hostile.PrintFormName);
+        q.addBindValue(hostile.PrintForm);
+        q.addBindValue(hostile.ItemId);
+        QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("hostile"));
     const TVatoffInvoice invoice = demoInvoice(2);
     TPrintPreviewForm preview;
     preview.PrintFormType = 2;

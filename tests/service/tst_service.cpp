@@ -637,7 +637,7 @@ void TestService::printFormPictureCap()
     QString bitmaps;
     for (int i = 0; i < pictures; ++i)
         bitmaps += QStringLiteral("<Bitmap%1><Top>0</Top><Left>0</Left><Height>10</Height><Width>10</Width><Hint>PHeader</Hint>"
-                                  "<FullFileName>r%1.png</FullFileName><FileID>0123456789ABCDEF0123456789ABCDEF</FileID></Bitmap%1>")
+                                  "<FullFileName>r%1.png</FullFileName><FileID>AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA</FileID></Bitmap%1>")
                        .arg(i);
     TPrintFormRecord form;
     form.PrintFormName = QStringLiteral("RESİMLİ FORM %1").arg(pictures);
