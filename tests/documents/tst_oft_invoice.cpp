@@ -4,6 +4,7 @@
 
 #include "ChoiceLists.h"
 #include "DocumentWindows.h"
+#include "GridTyping.h"
 #include "IVelstor.h"
 #include "InvoiceDeliveryDocument.h"
 #include "LoggedInService.h"
@@ -100,30 +101,11 @@ struct Block
     bool printingHouse = true;
 };
 
-void activate(QWidget *form)
-{
-    form->activateWindow();
-    if (!QTest::qWaitForWindowActive(form))
-        qWarning("window not active");
-}
-
 // Types into a cell of the line grid as the clerk does: the first key opens
 // the cell's editor, Enter commits it.
 bool typeCell(TOFTInvoiceForm *form, int row, int column, const QString &text)
 {
-    RecordGrid *grid = form->lineGrid();
-    activate(form);
-    grid->setFocus();
-    grid->setCurrentCell(row, column);
-    QTest::keyClick(grid, text.at(0).toLatin1());
-    auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
-    if (!editor || editor == static_cast<QWidget *>(grid))
-        return false;
-    editor->selectAll();
-    QTest::keyClicks(editor, text);
-    QTest::keyClick(editor, Qt::Key_Return);
-    QCoreApplication::processEvents();
-    return QApplication::focusWidget() == grid && grid->currentColumn() > column;
+    return typeGridCell(form, form->lineGrid(), row, column, text);
 }
 
 void press(TOFTInvoiceForm *form, Qt::Key key)
