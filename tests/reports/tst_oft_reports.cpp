@@ -2,6 +2,7 @@
 // service: the where lists their filters make, totals against the rows, and
 // their workbooks read back with an independent reader.
 
+#include "ChildWidget.h"
 #include "DataSetReport.h"
 #include "LoggedInService.h"
 #include "ReportWindows.h"
@@ -25,14 +26,6 @@
 #include <memory>
 
 namespace {
-
-template <typename W> W *child(QWidget *window, const char *name)
-{
-    W *widget = window->findChild<W *>(QLatin1String(name));
-    if (!widget)
-        qFatal("no control %s", name);
-    return widget;
-}
 
 QStringList whereTexts(const QList<TWhereItem> &list)
 {

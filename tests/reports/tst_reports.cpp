@@ -1,3 +1,4 @@
+#include "ChildWidget.h"
 #include "IVelstor.h"
 #include "LoggedInService.h"
 #include "Money.h"
@@ -21,14 +22,6 @@
 #include <QTest>
 
 namespace {
-
-template <typename W> W *child(QWidget *window, const char *name)
-{
-    W *widget = window->findChild<W *>(QLatin1String(name));
-    if (!widget)
-        qFatal("no control %s", name);
-    return widget;
-}
 
 QStringList whereTexts(const TWhereFields &list)
 {
