@@ -324,17 +324,7 @@ ErpOutcome ErpTransfer::cancelTaxfree(const CompendiumHeader &header, const QLis
                       {row.id});
         }
     }
-    const int reference = GetCompendiumReference(header.id);
-    if (reference <= 0)
-        return outcome;
-    busy(QStringLiteral("İcmal kaldırılıyor..."));
-    if (!object->deleteByReference(reference)) {
-        reportFailure(*object, outcome);
-        return outcome;
-    }
-    markRemoved(header, rows);
-    outcome.done = true;
-    return outcome;
+    return removeCompendium(*object, header, rows, outcome);
 }
 
 ErpOutcome ErpTransfer::cancelVatoff(const CompendiumHeader &header, const QList<CompendiumRow> &rows)
@@ -343,12 +333,19 @@ ErpOutcome ErpTransfer::cancelVatoff(const CompendiumHeader &header, const QList
     if (!login(0, outcome))
         return outcome;
     std::unique_ptr<IErpDataObject> object = m_erp.newDataObject(kServiceInvoice);
+    return removeCompendium(*object, header, rows, outcome);
+}
+
+// Removes the summary itself from the ERP, then marks its rows as no longer posted.
+ErpOutcome ErpTransfer::removeCompendium(IErpDataObject &object, const CompendiumHeader &header,
+                                         const QList<CompendiumRow> &rows, ErpOutcome outcome)
+{
     const int reference = GetCompendiumReference(header.id);
     if (reference <= 0)
         return outcome;
     busy(QStringLiteral("İcmal kaldırılıyor..."));
-    if (!object->deleteByReference(reference)) {
-        reportFailure(*object, outcome);
+    if (!object.deleteByReference(reference)) {
+        reportFailure(object, outcome);
         return outcome;
     }
     markRemoved(header, rows);
