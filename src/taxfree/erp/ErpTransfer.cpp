@@ -229,13 +229,7 @@ ErpOutcome ErpTransfer::sendTaxfree(const CompendiumHeader &header, const QList<
         if (!a.fraction.isZero())
             line(1, accounts.fraction, a.fraction);
     }
-    if (!object->post()) {
-        reportFailure(*object, outcome);
-        return outcome;
-    }
-    markPosted(header, rows, object->field(QStringLiteral("INTERNAL_REFERENCE")).toLongLong());
-    outcome.done = true;
-    return outcome;
+    return postCompendium(*object, header, rows, outcome);
 }
 
 ErpOutcome ErpTransfer::sendVatoff(const CompendiumHeader &header, const QList<CompendiumRow> &rows, const QString &customerAccount)
@@ -289,13 +283,7 @@ ErpOutcome ErpTransfer::sendVatoff(const CompendiumHeader &header, const QList<C
         object->setLineField(line, QStringLiteral("BILLED"), 1);
         object->setLineField(line, QStringLiteral("RC_XRATE"), rate);
     }
-    if (!object->post()) {
-        reportFailure(*object, outcome);
-        return outcome;
-    }
-    markPosted(header, rows, object->field(QStringLiteral("INTERNAL_REFERENCE")).toLongLong());
-    outcome.done = true;
-    return outcome;
+    return postCompendium(*object, header, rows, outcome);
 }
 
 ErpOutcome ErpTransfer::cancelTaxfree(const CompendiumHeader &header, const QList<CompendiumRow> &rows)
@@ -334,6 +322,19 @@ ErpOutcome ErpTransfer::cancelVatoff(const CompendiumHeader &header, const QList
         return outcome;
     std::unique_ptr<IErpDataObject> object = m_erp.newDataObject(kServiceInvoice);
     return removeCompendium(*object, header, rows, outcome);
+}
+
+// Posts the filled document and marks the summary's rows with its ERP reference.
+ErpOutcome ErpTransfer::postCompendium(IErpDataObject &object, const CompendiumHeader &header,
+                                       const QList<CompendiumRow> &rows, ErpOutcome outcome)
+{
+    if (!object.post()) {
+        reportFailure(object, outcome);
+        return outcome;
+    }
+    markPosted(header, rows, object.field(QStringLiteral("INTERNAL_REFERENCE")).toLongLong());
+    outcome.done = true;
+    return outcome;
 }
 
 // Removes the summary itself from the ERP, then marks its rows as no longer posted.
