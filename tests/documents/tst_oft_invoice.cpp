@@ -2,6 +2,7 @@
 // deliveries typed through the widgets, their checks and the service's
 // refusals, and a refund that waits for its book's delivery.
 
+#include "ChildWidget.h"
 #include "ChoiceLists.h"
 #include "DocumentWindows.h"
 #include "GridTyping.h"
@@ -36,14 +37,6 @@
 #include <memory>
 
 namespace {
-
-template <typename W = QWidget> W *child(QObject *parent, const char *name)
-{
-    W *widget = parent->findChild<W *>(QLatin1String(name));
-    if (!widget)
-        qFatal("no %s named %s", W::staticMetaObject.className(), name);
-    return widget;
-}
 
 void typeText(QWidget *form, const char *name, const QString &text)
 {
