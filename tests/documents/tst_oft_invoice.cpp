@@ -3,6 +3,7 @@
 // refusals, and a refund that waits for its book's delivery.
 
 #include "ChildWidget.h"
+#include "ClientTestMode.h"
 #include "ChoiceLists.h"
 #include "DocumentWindows.h"
 #include "GridTyping.h"
@@ -136,8 +137,7 @@ class TestOftInvoice : public QObject
 private slots:
     void initTestCase()
     {
-        QLocale::setDefault(QLocale(QLocale::Turkish, QLocale::Turkey));
-        Dialogs::setTestMode(true);
+        enterClientTestMode();
         registerDocumentWindows();
         QString error;
         QVERIFY2(m_service.start(&error), qPrintable(error));

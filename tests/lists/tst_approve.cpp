@@ -1,4 +1,5 @@
 #include "ChildWidget.h"
+#include "ClientTestMode.h"
 #include "IVelstor.h"
 #include "ListWindows.h"
 #include "LoggedInService.h"
@@ -76,8 +77,7 @@ class TestApprove : public QObject
 private slots:
     void initTestCase()
     {
-        QLocale::setDefault(QLocale(QLocale::Turkish, QLocale::Turkey));
-        Dialogs::setTestMode(true);
+        enterClientTestMode();
         registerListWindows();
         QString error;
         QVERIFY2(m_service.start(&error, QStringLiteral("GUMRUK"), QStringLiteral("Gumruk#2024")), qPrintable(error));

@@ -3,6 +3,7 @@
 // their workbooks read back with an independent reader.
 
 #include "ChildWidget.h"
+#include "ClientTestMode.h"
 #include "DataSetReport.h"
 #include "LoggedInService.h"
 #include "ReportWindows.h"
@@ -79,8 +80,7 @@ class TestOftReports : public QObject
 private slots:
     void initTestCase()
     {
-        QLocale::setDefault(QLocale(QLocale::Turkish, QLocale::Turkey));
-        Dialogs::setTestMode(true);
+        enterClientTestMode();
         registerReportWindows();
         QString error;
         QVERIFY2(m_service.start(&error), qPrintable(error));

@@ -1,4 +1,5 @@
 #include "ChildWidget.h"
+#include "ClientTestMode.h"
 #include "IVelstor.h"
 #include "LoggedInService.h"
 #include "Money.h"
@@ -55,8 +56,7 @@ class TestReports : public QObject
 private slots:
     void initTestCase()
     {
-        QLocale::setDefault(QLocale(QLocale::Turkish, QLocale::Turkey));
-        Dialogs::setTestMode(true);
+        enterClientTestMode();
         registerReportWindows();
         QString error;
         QVERIFY2(m_service.start(&error, QStringLiteral("GUMRUK"), QStringLiteral("Gumruk#2024")), qPrintable(error));
