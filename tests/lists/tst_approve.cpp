@@ -3,6 +3,7 @@
 #include "IVelstor.h"
 #include "ListWindows.h"
 #include "LoggedInService.h"
+#include "WhereTexts.h"
 #include "StubPageSource.h"
 #include "TFastApproveForm.h"
 #include "TVatoffFastApproveForm.h"
@@ -21,14 +22,6 @@
 #include <QTest>
 
 namespace {
-
-QStringList whereTexts(const TWhereFields &list)
-{
-    QStringList texts;
-    for (const TWhereRecord &r : list)
-        texts.append(r.WhereFieldName + QLatin1Char(' ') + r.WhereCondition + QLatin1Char(' ') + r.WhereFieldValue);
-    return texts;
-}
 
 QStringList shownTexts()
 {

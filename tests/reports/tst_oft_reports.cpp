@@ -6,6 +6,7 @@
 #include "ClientTestMode.h"
 #include "DataSetReport.h"
 #include "LoggedInService.h"
+#include "WhereTexts.h"
 #include "ReportWindows.h"
 #include "TOFTReports.h"
 #include "TTaxfreeAgencyCommisionReport.h"
@@ -27,14 +28,6 @@
 #include <memory>
 
 namespace {
-
-QStringList whereTexts(const QList<TWhereItem> &list)
-{
-    QStringList texts;
-    for (const TWhereItem &r : list)
-        texts.append(r.WhereFieldName + QLatin1Char(' ') + r.WhereCondition + QLatin1Char(' ') + r.WhereFieldValue);
-    return texts;
-}
 
 template <typename Window> std::unique_ptr<Window> openReport(int menuId)
 {

@@ -2,6 +2,7 @@
 #include "ClientTestMode.h"
 #include "IVelstor.h"
 #include "LoggedInService.h"
+#include "WhereTexts.h"
 #include "Money.h"
 #include "ReportWindows.h"
 #include "SharedError.h"
@@ -23,14 +24,6 @@
 #include <QTest>
 
 namespace {
-
-QStringList whereTexts(const TWhereFields &list)
-{
-    QStringList texts;
-    for (const TWhereRecord &r : list)
-        texts.append(r.WhereFieldName + QLatin1Char(' ') + r.WhereCondition + QLatin1Char(' ') + r.WhereFieldValue);
-    return texts;
-}
 
 template <typename Window> std::unique_ptr<Window> openReport(int menuId)
 {
