@@ -2,12 +2,12 @@
 
 #include "AmountWords.h"
 #include "ChoiceLists.h"
+#include "InvoicePrinting.h"
 #include "NumberFormat.h"
 #include "RecordFormBinder.h"
 #include "ServiceCall.h"
 #include "TForm_DIIB.h"
 #include "TLookUpForm.h"
-#include "TPrintLookUpForm.h"
 #include "TPrintPreviewForm.h"
 #include "TUserSession.h"
 #include "VelstorCodes.h"
@@ -587,22 +587,11 @@ void TOFTInvoiceForm::onPrint()
     m_grid->commitOpenEditor();
     if (!CheckValues())
         return;
-    bool save = true;
-    if (m_doc.record().ONAYLANDI == QLatin1String("E")) {
-        Dialogs::error(this, kAttention, QStringLiteral("Fatura onaylanmıştır! Değişiklikler dikkate alımayacak!"));
-        save = false;
-    }
-    if (save)
-        save = requireRight(m_doc.isUpdate() ? RightKind::Update : RightKind::Append);
+    const bool save = printMayStoreChanges(this, m_doc.record().ONAYLANDI == QLatin1String("E"), m_doc.isUpdate());
     if (save && !ensureManufacturer())
         return;
 
-    TPrintLookUpForm forms(this);
-    forms.PrintFormType = pfSpecialInvoice;
-    forms.setForPrinting();
-    if (forms.getLookUpData() < 0 || forms.exec() != QDialog::Accepted)
-        return;
-    const QString formId = forms.selectedPrintFormId().trimmed();
+    const QString formId = choosePrintForm(this, pfSpecialInvoice);
     if (formId.isEmpty())
         return;
 

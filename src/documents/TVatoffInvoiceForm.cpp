@@ -3,6 +3,7 @@
 #include "AmountWords.h"
 #include "SavedNotice.h"
 #include "ChoiceLists.h"
+#include "InvoicePrinting.h"
 #include "DocumentLineModel.h"
 #include "CurrencyRates.h"
 #include "IVelstor.h"
@@ -10,7 +11,6 @@
 #include "ServiceCall.h"
 #include "TCurrencyCalculator.h"
 #include "TLookUpForm.h"
-#include "TPrintLookUpForm.h"
 #include "TPrintPreviewForm.h"
 #include "TUserSession.h"
 #include "widgets/AmountEdit.h"
@@ -767,20 +767,9 @@ void TVatoffInvoiceForm::onPrint()
     m_grid->commitOpenEditor();
     if (!CheckValues())
         return;
-    bool save = true;
-    if (VatoffInvoice.InvoiceApproved == QLatin1String("E")) {
-        Dialogs::error(this, kAttention, QStringLiteral("Fatura onaylanmıştır! Değişiklikler dikkate alımayacak!"));
-        save = false;
-    }
-    if (save)
-        save = requireRight(isUpdate ? RightKind::Update : RightKind::Append);
+    bool save = printMayStoreChanges(this, VatoffInvoice.InvoiceApproved == QLatin1String("E"), isUpdate);
 
-    TPrintLookUpForm forms(this);
-    forms.PrintFormType = pfVatoffInvoice;
-    forms.setForPrinting();
-    if (forms.getLookUpData() < 0 || forms.exec() != QDialog::Accepted)
-        return;
-    const QString formId = forms.selectedPrintFormId().trimmed();
+    const QString formId = choosePrintForm(this, pfVatoffInvoice);
     if (formId.isEmpty())
         return;
 

@@ -7,7 +7,11 @@
 #include "TUserSession.h"
 #include "XlsxWriter.h"
 
+#include <QBoxLayout>
+#include <QComboBox>
 #include <QDate>
+#include <QPushButton>
+#include <QStatusBar>
 
 namespace DataSetReport {
 
@@ -18,6 +22,30 @@ QStringList yearsFrom(int first)
     for (int year = first; year <= last; ++year)
         years.append(QString::number(year));
     return years;
+}
+
+void selectCurrentYear(QComboBox *years)
+{
+    const int current = years->findText(QString::number(QDate::currentDate().year()));
+    if (current >= 0)
+        years->setCurrentIndex(current);
+}
+
+void layOut(QWidget *window, QLayout *filters, QPushButton *query, QPushButton *clear, QPushButton *exportButton,
+            QWidget *grid, QStatusBar *status)
+{
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(query);
+    buttons->addWidget(clear);
+    buttons->addStretch();
+    buttons->addWidget(exportButton);
+
+    auto *layout = new QVBoxLayout(window);
+    layout->setContentsMargins(4, 4, 4, 0);
+    layout->addLayout(filters);
+    layout->addLayout(buttons);
+    layout->addWidget(grid, 1);
+    layout->addWidget(status);
 }
 
 TMemTableData query(int dataType, const QList<TWhereItem> &where)

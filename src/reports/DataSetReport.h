@@ -10,7 +10,10 @@
 
 #include <QStringList>
 
+class QComboBox;
 class QLabel;
+class QLayout;
+class QPushButton;
 class QStatusBar;
 class QWidget;
 class XlsxWriter;
@@ -20,6 +23,14 @@ namespace DataSetReport {
 // The years a report offers: first … 2030, and on to the current year once
 // that is later (a list must never end before today).
 QStringList yearsFrom(int first);
+
+// Selects the current year in a list of years, when the list has it.
+void selectCurrentYear(QComboBox *years);
+
+// Lays a report window out: its filters, the query / clear buttons with the
+// export button at the right, the grid taking the room, the status bar below.
+void layOut(QWidget *window, QLayout *filters, QPushButton *query, QPushButton *clear, QPushButton *exportButton,
+            QWidget *grid, QStatusBar *status);
 
 // Sends the request with GetDataSet and gives back its first data set
 // (an empty one when the answer holds none). Failures propagate.

@@ -17,13 +17,11 @@
 #include <QComboBox>
 #include <QDate>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -111,11 +109,6 @@ TOFTReports::TOFTReports(const WindowRequest &request, QWidget *parent) : MdiChi
     btnQuery = named(new QPushButton(QStringLiteral("Sorgula"), this), "btnQuery");
     btnClearFilters = named(new QPushButton(QStringLiteral("Filtreleri Temizle"), this), "btnClearFilters");
     btnDataToXLS = named(new QPushButton(QStringLiteral("Excel'e Aktar"), this), "btnDataToXLS");
-    auto *buttons = new QHBoxLayout;
-    buttons->addWidget(btnQuery);
-    buttons->addWidget(btnClearFilters);
-    buttons->addStretch();
-    buttons->addWidget(btnDataToXLS);
 
     nxgrid = named(new RecordGrid(this), "nxgrid");
     nxgrid->showMemTable(&m_table);
@@ -126,12 +119,7 @@ TOFTReports::TOFTReports(const WindowRequest &request, QWidget *parent) : MdiChi
     status->addWidget(m_totalPanel, 2);
     status->setSizeGripEnabled(false);
 
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(4, 4, 4, 0);
-    layout->addLayout(filters);
-    layout->addLayout(buttons);
-    layout->addWidget(nxgrid, 1);
-    layout->addWidget(status);
+    DataSetReport::layOut(this, filters, btnQuery, btnClearFilters, btnDataToXLS, nxgrid, status);
     resize(1100, 600);
     setWindowState(Qt::WindowMaximized);
 
@@ -156,9 +144,7 @@ void TOFTReports::loadCustomGates()
 
 void TOFTReports::setYearToCurrent()
 {
-    const int current = cmbxCustomYear->findText(QString::number(QDate::currentDate().year()));
-    if (current >= 0)
-        cmbxCustomYear->setCurrentIndex(current);
+    DataSetReport::selectCurrentYear(cmbxCustomYear);
 }
 
 void TOFTReports::resetForm()

@@ -16,11 +16,9 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QStatusBar>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -82,11 +80,6 @@ TTaxfreeAgencyCommisionReport::TTaxfreeAgencyCommisionReport(const WindowRequest
     btnQuery = named(new QPushButton(QStringLiteral("Query"), this), "btnQuery");
     btnClearFilters = named(new QPushButton(QStringLiteral("Clear Filters"), this), "btnClearFilters");
     btnDataToXLS = named(new QPushButton(QStringLiteral("Export to Excel"), this), "btnDataToXLS");
-    auto *buttons = new QHBoxLayout;
-    buttons->addWidget(btnQuery);
-    buttons->addWidget(btnClearFilters);
-    buttons->addStretch();
-    buttons->addWidget(btnDataToXLS);
 
     nxgrid = named(new RecordGrid(this), "nxgrid");
     nxgrid->showMemTable(&m_table);
@@ -99,12 +92,7 @@ TTaxfreeAgencyCommisionReport::TTaxfreeAgencyCommisionReport(const WindowRequest
     status->setSizeGripEnabled(false);
     resetPanels();
 
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(4, 4, 4, 0);
-    layout->addLayout(filters);
-    layout->addLayout(buttons);
-    layout->addWidget(nxgrid, 1);
-    layout->addWidget(status);
+    DataSetReport::layOut(this, filters, btnQuery, btnClearFilters, btnDataToXLS, nxgrid, status);
     resize(880, 520);
 
     connect(PaymentAgencyId, &QComboBox::activated, this, [this] { callService(this, [this] { loadSafes(); }); });
@@ -126,9 +114,7 @@ QStringList TTaxfreeAgencyCommisionReport::panelTexts() const
 
 void TTaxfreeAgencyCommisionReport::setYearToCurrent()
 {
-    const int current = cmbxYear->findText(QString::number(QDate::currentDate().year()));
-    if (current >= 0)
-        cmbxYear->setCurrentIndex(current);
+    DataSetReport::selectCurrentYear(cmbxYear);
 }
 
 void TTaxfreeAgencyCommisionReport::loadSafes()

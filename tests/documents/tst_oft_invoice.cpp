@@ -2,8 +2,11 @@
 // deliveries typed through the widgets, their checks and the service's
 // refusals, and a refund that waits for its book's delivery.
 
+#include "ChildWidget.h"
+#include "ClientTestMode.h"
 #include "ChoiceLists.h"
 #include "DocumentWindows.h"
+#include "GridTyping.h"
 #include "IVelstor.h"
 #include "InvoiceDeliveryDocument.h"
 #include "LoggedInService.h"
@@ -35,14 +38,6 @@
 #include <memory>
 
 namespace {
-
-template <typename W = QWidget> W *child(QObject *parent, const char *name)
-{
-    W *widget = parent->findChild<W *>(QLatin1String(name));
-    if (!widget)
-        qFatal("no %s named %s", W::staticMetaObject.className(), name);
-    return widget;
-}
 
 void typeText(QWidget *form, const char *name, const QString &text)
 {
@@ -100,30 +95,11 @@ struct Block
     bool printingHouse = true;
 };
 
-void activate(QWidget *form)
-{
-    form->activateWindow();
-    if (!QTest::qWaitForWindowActive(form))
-        qWarning("window not active");
-}
-
 // Types into a cell of the line grid as the clerk does: the first key opens
 // the cell's editor, Enter commits it.
 bool typeCell(TOFTInvoiceForm *form, int row, int column, const QString &text)
 {
-    RecordGrid *grid = form->lineGrid();
-    activate(form);
-    grid->setFocus();
-    grid->setCurrentCell(row, column);
-    QTest::keyClick(grid, text.at(0).toLatin1());
-    auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
-    if (!editor || editor == static_cast<QWidget *>(grid))
-        return false;
-    editor->selectAll();
-    QTest::keyClicks(editor, text);
-    QTest::keyClick(editor, Qt::Key_Return);
-    QCoreApplication::processEvents();
-    return QApplication::focusWidget() == grid && grid->currentColumn() > column;
+    return typeGridCell(form, form->lineGrid(), row, column, text);
 }
 
 void press(TOFTInvoiceForm *form, Qt::Key key)
@@ -161,8 +137,7 @@ class TestOftInvoice : public QObject
 private slots:
     void initTestCase()
     {
-        QLocale::setDefault(QLocale(QLocale::Turkish, QLocale::Turkey));
-        Dialogs::setTestMode(true);
+        enterClientTestMode();
         registerDocumentWindows();
         QString error;
         QVERIFY2(m_service.start(&error), qPrintable(error));

@@ -3,6 +3,7 @@
 // rights and printing.
 
 #include "DocumentWindows.h"
+#include "GridTyping.h"
 #include "IVelstor.h"
 #include "LoggedInService.h"
 #include "PrintOutput.h"
@@ -81,15 +82,6 @@ bool choose(QWidget *form, const char *name, const QString &text = {})
     return false;
 }
 
-// A closed modal dialog leaves no window active on this platform; the
-// clerk's window takes the keys again.
-void activate(QWidget *form)
-{
-    form->activateWindow();
-    if (!QTest::qWaitForWindowActive(form))
-        qWarning("window not active");
-}
-
 // A key of the window, pressed in the line grid.
 void press(QWidget *form, Qt::Key key)
 {
@@ -101,19 +93,7 @@ void press(QWidget *form, Qt::Key key)
 // the cell's editor, Enter commits it.
 bool typeCell(Form *form, int row, int column, const QString &text)
 {
-    RecordGrid *grid = form->lineGrid();
-    activate(form);
-    grid->setFocus();
-    grid->setCurrentCell(row, column);
-    QTest::keyClick(grid, text.at(0).toLatin1());
-    auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
-    if (!editor || editor == static_cast<QWidget *>(grid))
-        return false;
-    editor->selectAll();
-    QTest::keyClicks(editor, text);
-    QTest::keyClick(editor, Qt::Key_Return);
-    QCoreApplication::processEvents(); // the delegate commits on a queued call
-    return QApplication::focusWidget() == grid && grid->currentColumn() > column;
+    return typeGridCell(form, form->lineGrid(), row, column, text);
 }
 
 void shoot(QWidget *widget, const QString &name)

@@ -1,6 +1,9 @@
+#include "ChildWidget.h"
+#include "ClientTestMode.h"
 #include "IVelstor.h"
 #include "ListWindows.h"
 #include "LoggedInService.h"
+#include "WhereTexts.h"
 #include "StubPageSource.h"
 #include "TFastApproveForm.h"
 #include "TVatoffFastApproveForm.h"
@@ -19,22 +22,6 @@
 #include <QTest>
 
 namespace {
-
-template <typename W> W *child(QWidget *window, const char *name)
-{
-    W *widget = window->findChild<W *>(QLatin1String(name));
-    if (!widget)
-        qFatal("no control %s", name);
-    return widget;
-}
-
-QStringList whereTexts(const TWhereFields &list)
-{
-    QStringList texts;
-    for (const TWhereRecord &r : list)
-        texts.append(r.WhereFieldName + QLatin1Char(' ') + r.WhereCondition + QLatin1Char(' ') + r.WhereFieldValue);
-    return texts;
-}
 
 QStringList shownTexts()
 {
@@ -83,8 +70,7 @@ class TestApprove : public QObject
 private slots:
     void initTestCase()
     {
-        QLocale::setDefault(QLocale(QLocale::Turkish, QLocale::Turkey));
-        Dialogs::setTestMode(true);
+        enterClientTestMode();
         registerListWindows();
         QString error;
         QVERIFY2(m_service.start(&error, QStringLiteral("GUMRUK"), QStringLiteral("Gumruk#2024")), qPrintable(error));

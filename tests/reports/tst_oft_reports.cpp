@@ -2,8 +2,11 @@
 // service: the where lists their filters make, totals against the rows, and
 // their workbooks read back with an independent reader.
 
+#include "ChildWidget.h"
+#include "ClientTestMode.h"
 #include "DataSetReport.h"
 #include "LoggedInService.h"
+#include "WhereTexts.h"
 #include "ReportWindows.h"
 #include "TOFTReports.h"
 #include "TTaxfreeAgencyCommisionReport.h"
@@ -25,22 +28,6 @@
 #include <memory>
 
 namespace {
-
-template <typename W> W *child(QWidget *window, const char *name)
-{
-    W *widget = window->findChild<W *>(QLatin1String(name));
-    if (!widget)
-        qFatal("no control %s", name);
-    return widget;
-}
-
-QStringList whereTexts(const QList<TWhereItem> &list)
-{
-    QStringList texts;
-    for (const TWhereItem &r : list)
-        texts.append(r.WhereFieldName + QLatin1Char(' ') + r.WhereCondition + QLatin1Char(' ') + r.WhereFieldValue);
-    return texts;
-}
 
 template <typename Window> std::unique_ptr<Window> openReport(int menuId)
 {
@@ -86,8 +73,7 @@ class TestOftReports : public QObject
 private slots:
     void initTestCase()
     {
-        QLocale::setDefault(QLocale(QLocale::Turkish, QLocale::Turkey));
-        Dialogs::setTestMode(true);
+        enterClientTestMode();
         registerReportWindows();
         QString error;
         QVERIFY2(m_service.start(&error), qPrintable(error));

@@ -1,5 +1,8 @@
+#include "ChildWidget.h"
+#include "ClientTestMode.h"
 #include "IVelstor.h"
 #include "LoggedInService.h"
+#include "WhereTexts.h"
 #include "Money.h"
 #include "ReportWindows.h"
 #include "SharedError.h"
@@ -21,22 +24,6 @@
 #include <QTest>
 
 namespace {
-
-template <typename W> W *child(QWidget *window, const char *name)
-{
-    W *widget = window->findChild<W *>(QLatin1String(name));
-    if (!widget)
-        qFatal("no control %s", name);
-    return widget;
-}
-
-QStringList whereTexts(const TWhereFields &list)
-{
-    QStringList texts;
-    for (const TWhereRecord &r : list)
-        texts.append(r.WhereFieldName + QLatin1Char(' ') + r.WhereCondition + QLatin1Char(' ') + r.WhereFieldValue);
-    return texts;
-}
 
 template <typename Window> std::unique_ptr<Window> openReport(int menuId)
 {
@@ -62,8 +49,7 @@ class TestReports : public QObject
 private slots:
     void initTestCase()
     {
-        QLocale::setDefault(QLocale(QLocale::Turkish, QLocale::Turkey));
-        Dialogs::setTestMode(true);
+        enterClientTestMode();
         registerReportWindows();
         QString error;
         QVERIFY2(m_service.start(&error, QStringLiteral("GUMRUK"), QStringLiteral("Gumruk#2024")), qPrintable(error));

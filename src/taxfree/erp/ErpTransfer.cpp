@@ -229,13 +229,7 @@ ErpOutcome ErpTransfer::sendTaxfree(const CompendiumHeader &header, const QList<
         if (!a.fraction.isZero())
             line(1, accounts.fraction, a.fraction);
     }
-    if (!object->post()) {
-        reportFailure(*object, outcome);
-        return outcome;
-    }
-    markPosted(header, rows, object->field(QStringLiteral("INTERNAL_REFERENCE")).toLongLong());
-    outcome.done = true;
-    return outcome;
+    return postCompendium(*object, header, rows, outcome);
 }
 
 ErpOutcome ErpTransfer::sendVatoff(const CompendiumHeader &header, const QList<CompendiumRow> &rows, const QString &customerAccount)
@@ -289,13 +283,7 @@ ErpOutcome ErpTransfer::sendVatoff(const CompendiumHeader &header, const QList<C
         object->setLineField(line, QStringLiteral("BILLED"), 1);
         object->setLineField(line, QStringLiteral("RC_XRATE"), rate);
     }
-    if (!object->post()) {
-        reportFailure(*object, outcome);
-        return outcome;
-    }
-    markPosted(header, rows, object->field(QStringLiteral("INTERNAL_REFERENCE")).toLongLong());
-    outcome.done = true;
-    return outcome;
+    return postCompendium(*object, header, rows, outcome);
 }
 
 ErpOutcome ErpTransfer::cancelTaxfree(const CompendiumHeader &header, const QList<CompendiumRow> &rows)
@@ -324,17 +312,7 @@ ErpOutcome ErpTransfer::cancelTaxfree(const CompendiumHeader &header, const QLis
                       {row.id});
         }
     }
-    const int reference = GetCompendiumReference(header.id);
-    if (reference <= 0)
-        return outcome;
-    busy(QStringLiteral("İcmal kaldırılıyor..."));
-    if (!object->deleteByReference(reference)) {
-        reportFailure(*object, outcome);
-        return outcome;
-    }
-    markRemoved(header, rows);
-    outcome.done = true;
-    return outcome;
+    return removeCompendium(*object, header, rows, outcome);
 }
 
 ErpOutcome ErpTransfer::cancelVatoff(const CompendiumHeader &header, const QList<CompendiumRow> &rows)
@@ -343,12 +321,32 @@ ErpOutcome ErpTransfer::cancelVatoff(const CompendiumHeader &header, const QList
     if (!login(0, outcome))
         return outcome;
     std::unique_ptr<IErpDataObject> object = m_erp.newDataObject(kServiceInvoice);
+    return removeCompendium(*object, header, rows, outcome);
+}
+
+// Posts the filled document and marks the summary's rows with its ERP reference.
+ErpOutcome ErpTransfer::postCompendium(IErpDataObject &object, const CompendiumHeader &header,
+                                       const QList<CompendiumRow> &rows, ErpOutcome outcome)
+{
+    if (!object.post()) {
+        reportFailure(object, outcome);
+        return outcome;
+    }
+    markPosted(header, rows, object.field(QStringLiteral("INTERNAL_REFERENCE")).toLongLong());
+    outcome.done = true;
+    return outcome;
+}
+
+// Removes the summary itself from the ERP, then marks its rows as no longer posted.
+ErpOutcome ErpTransfer::removeCompendium(IErpDataObject &object, const CompendiumHeader &header,
+                                         const QList<CompendiumRow> &rows, ErpOutcome outcome)
+{
     const int reference = GetCompendiumReference(header.id);
     if (reference <= 0)
         return outcome;
     busy(QStringLiteral("İcmal kaldırılıyor..."));
-    if (!object->deleteByReference(reference)) {
-        reportFailure(*object, outcome);
+    if (!object.deleteByReference(reference)) {
+        reportFailure(object, outcome);
         return outcome;
     }
     markRemoved(header, rows);

@@ -69,6 +69,10 @@ private:
     ErpOutcome cancelVatoff(const CompendiumHeader &header, const QList<CompendiumRow> &rows);
     void markPosted(const CompendiumHeader &header, const QList<CompendiumRow> &rows, qint64 reference);
     void markRemoved(const CompendiumHeader &header, const QList<CompendiumRow> &rows);
+    ErpOutcome postCompendium(IErpDataObject &object, const CompendiumHeader &header,
+                              const QList<CompendiumRow> &rows, ErpOutcome outcome);
+    ErpOutcome removeCompendium(IErpDataObject &object, const CompendiumHeader &header,
+                                const QList<CompendiumRow> &rows, ErpOutcome outcome);
 
     ServiceDatabase &m_db;
     IErpApplication &m_erp;
