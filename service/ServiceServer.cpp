@@ -255,8 +255,9 @@ ServiceServer::ServiceServer(Store *store, HandlerRegistry registry, ServiceSett
     m_workers.setMaxThreadCount(qMax(4, QThread::idealThreadCount()));
     m_workers.setExpiryTimeout(-1);
     // A slow hash takes a core and 64 MiB: two at a time at most, apart from
-    // the workers, so a flood of logins cannot stop the signed-in users.
-    m_loginWorkers.setMaxThreadCount(2);
+    // the workers, so a flood of logins cannot stop the signed-in users; a
+    // third is kept for addresses without failed logins (loginMayStart).
+    m_loginWorkers.setMaxThreadCount(3);
     m_loginWorkers.setExpiryTimeout(-1);
 }
 
@@ -554,11 +555,19 @@ void ServiceServer::finishForPeer(const QString &peer)
         m_peerWork.erase(it);
 }
 
-// Starts a login on a hash thread when one is free; otherwise it waits, and
-// the address with the fewest failed logins goes first.
+// One hash thread is kept for addresses without failed logins, so a flood of
+// wrong passwords never makes a clean login wait behind the flood's hashes.
+bool ServiceServer::loginMayStart(const QString &peer)
+{
+    const int threads = m_loginWorkers.maxThreadCount();
+    return m_runningLogins < threads - 1 || (m_runningLogins < threads && m_loginLimiter.failures(peer) == 0);
+}
+
+// Starts a login on a hash thread when one is free for it; otherwise it
+// waits, and the address with the fewest failed logins goes first.
 void ServiceServer::runLogin(const QString &peer, std::function<void()> work)
 {
-    if (m_runningLogins < m_loginWorkers.maxThreadCount()) {
+    if (loginMayStart(peer)) {
         ++m_runningLogins;
         work();
     } else {
@@ -568,10 +577,9 @@ void ServiceServer::runLogin(const QString &peer, std::function<void()> work)
 
 void ServiceServer::finishLogin()
 {
-    if (m_waitingLogins.isEmpty()) {
-        --m_runningLogins;
+    --m_runningLogins;
+    if (m_waitingLogins.isEmpty())
         return;
-    }
     qsizetype best = 0;
     int fewest = m_loginLimiter.failures(m_waitingLogins.first().peer);
     for (qsizetype i = 1; i < m_waitingLogins.size() && fewest > 0; ++i) {
@@ -581,6 +589,9 @@ void ServiceServer::finishLogin()
             best = i;
         }
     }
+    if (!loginMayStart(m_waitingLogins.at(best).peer))
+        return;
+    ++m_runningLogins;
     const std::function<void()> next = m_waitingLogins.takeAt(best).work;
     next();
 }

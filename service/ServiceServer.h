@@ -110,6 +110,7 @@ private:
     QString shareOf(const Incoming &request) const;
     void runLogin(const QString &peer, std::function<void()> work);
     void finishLogin();
+    bool loginMayStart(const QString &peer);
     void onBytes(QTcpSocket *socket);
     void refuse(QTcpSocket *socket, int status, const QString &why);
     void restartTimer(Connection &connection, int seconds);
