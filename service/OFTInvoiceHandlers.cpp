@@ -177,7 +177,7 @@ std::optional<Decimal> amount(double value, int places)
 // quantity, price and weight; line totals computed here. nullopt when a line
 // is not acceptable.
 std::optional<QList<TOFTInvoiceProduct>> checkedLines(QSqlDatabase db, const TDatasetOFTInvoiceProducts &sent,
-                                                      SpecialInvoiceAmounts *amounts)
+                                                      OFTInvoiceAmounts *amounts)
 {
     if (sent.isEmpty())
         return std::nullopt;
@@ -253,7 +253,7 @@ std::optional<TOFTInvoice> invoiceToStore(const RequestContext &ctx, TOFTInvoice
             property.writeOnGadget(&sent, property.readOnGadget(&stored));
         }
     }
-    SpecialInvoiceAmounts amounts;
+    OFTInvoiceAmounts amounts;
     const auto checked = checkedLines(ctx.db, sent.FaturaUrunler, &amounts);
     const auto rate = amount(sent.FATURA_DOVIZ_KURU, 4);
     const auto sentGoodsValue = amount(sent.FATURA_ESYANIN_KIYMETI, 2);

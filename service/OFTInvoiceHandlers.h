@@ -6,7 +6,7 @@
 // the approval and the print state to the operations made for them.
 
 #include "Handlers.h"
-#include "SpecialInvoiceAmounts.h"
+#include "OFTInvoiceAmounts.h"
 
 #include <QDate>
 #include <QList>

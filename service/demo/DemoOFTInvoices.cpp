@@ -171,7 +171,7 @@ private:
             lines.append({quantity, price, p.vatRate, weight});
             products.append(&p);
         }
-        const SpecialInvoiceAmounts amounts = specialInvoiceAmounts(lines);
+        const OFTInvoiceAmounts amounts = specialInvoiceAmounts(lines);
         const Decimal goodsValue = goodsValueInCurrency(amounts.subTotal, rate).value_or(Decimal());
 
         const bool printed = state == State::Printed || state == State::Approved;

@@ -2,12 +2,12 @@
 
 // A special invoice (ÖFT) as its entry window edits it: the record, its
 // product lines, the exchange rate in use and the totals, made exactly as
-// the service stores them (SpecialInvoiceAmounts), the checks in the order
+// the service stores them (OFTInvoiceAmounts), the checks in the order
 // the clerk meets them, and the service calls.
 
 #include "Document.h"
 #include "RecordTableModel.h"
-#include "SpecialInvoiceAmounts.h"
+#include "OFTInvoiceAmounts.h"
 #include "VelstorDocumentRecords.h"
 
 // One product line of the special invoice (the window's R_Data).
@@ -76,7 +76,7 @@ public:
     // Line totals and the invoice's totals; the goods value follows the
     // shown sub-total when a rate is known and keeps its figure otherwise.
     void calculate();
-    const SpecialInvoiceAmounts &amounts() const { return m_amounts; }
+    const OFTInvoiceAmounts &amounts() const { return m_amounts; }
 
     // The lines with a product into the record, with the totals as shown.
     void linesToRecord();
@@ -100,7 +100,7 @@ protected:
 
 private:
     RecordTableModel<OFTInvoiceLine> m_lines;
-    SpecialInvoiceAmounts m_amounts;
+    OFTInvoiceAmounts m_amounts;
     Decimal m_rate;
     Decimal m_goodsValue;
     bool m_customsSide = false;

@@ -310,7 +310,7 @@ int TOFTInvoiceForm::SelfInitialize()
 void TOFTInvoiceForm::Calculate()
 {
     m_doc.calculate();
-    const SpecialInvoiceAmounts &a = m_doc.amounts();
+    const OFTInvoiceAmounts &a = m_doc.amounts();
     Edit_SubTotal->setValue(a.subTotal.toDouble());
     Edit_VATTotal->setValue(a.vatTotal.toDouble());
     Edit_GrandTotal->setValue(a.grandTotal.toDouble());

@@ -1,8 +1,8 @@
-#include "SpecialInvoiceAmounts.h"
+#include "OFTInvoiceAmounts.h"
 
-SpecialInvoiceAmounts specialInvoiceAmounts(const QList<SpecialInvoiceLine> &lines)
+OFTInvoiceAmounts specialInvoiceAmounts(const QList<SpecialInvoiceLine> &lines)
 {
-    SpecialInvoiceAmounts amounts;
+    OFTInvoiceAmounts amounts;
     Decimal vat;
     for (const SpecialInvoiceLine &line : lines) {
         const Decimal total = line.quantity * line.unitPrice;

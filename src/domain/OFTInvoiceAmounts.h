@@ -20,7 +20,7 @@ struct SpecialInvoiceLine
     Decimal weight; // 2 places
 };
 
-struct SpecialInvoiceAmounts
+struct OFTInvoiceAmounts
 {
     Decimal subTotal;
     Decimal vatTotal;
@@ -30,6 +30,6 @@ struct SpecialInvoiceAmounts
     QList<Decimal> lineTotals; // exact, one per line
     QList<Decimal> lineVats;   // exact, one per line
 };
-SpecialInvoiceAmounts specialInvoiceAmounts(const QList<SpecialInvoiceLine> &lines);
+OFTInvoiceAmounts specialInvoiceAmounts(const QList<SpecialInvoiceLine> &lines);
 // nullopt when the rate (4 places) is not above zero.
 std::optional<Decimal> goodsValueInCurrency(Decimal subTotal, Decimal rate);
